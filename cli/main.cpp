@@ -1,0 +1,52 @@
+// pagelens-cli: the headless front end of the viewer.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Commands.h"
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(const Args&);
+    const char* summary;
+};
+
+const Command kCommands[] = {
+    {"info", RunInfoCommand, "page geometry, encoding and table-definition pages of a database file"},
+};
+
+void PrintUsage(FILE* out)
+{
+    std::fprintf(out,
+                 "Usage: pagelens-cli COMMAND FILE [options]\n"
+                 "Reads a Microsoft Access database file (.mdb, .accdb) read-only and prints what it holds.\n\n"
+                 "Commands:\n");
+    for (const auto& c : kCommands)
+        std::fprintf(out, "  %-8s %s\n", c.name, c.summary);
+    std::fprintf(out, "\nRun 'pagelens-cli COMMAND --help' for the options of a command.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return 2;
+    }
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        PrintUsage(stdout);
+        return 0;
+    }
+    Args args(argv + 2, argv + argc);
+    for (const auto& c : kCommands)
+        if (name == c.name)
+            return c.run(args);
+    std::fprintf(stderr, "pagelens-cli: unknown command '%s'\n\n", name.c_str());
+    PrintUsage(stderr);
+    return 2;
+}

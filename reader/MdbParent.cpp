@@ -1,0 +1,167 @@
+// Reader construction, the database file, page geometry and page reading.
+
+#include "MdbParent.h"
+
+#include <cstring>
+
+#include "Mdb3_Info.h"
+#include "Mdb_Info.h"
+#include "Rc4.h"
+
+MdbParent::MdbParent(int generation, uint32_t pageSize)
+    : m_pPageBuffer(std::make_unique<uint8_t[]>(pageSize)), m_nGeneration(generation), m_nPageSize(pageSize)
+{
+}
+
+MdbParent::~MdbParent() = default;
+
+Mdb_Info::Mdb_Info() : MdbParent(4, 4096) {}
+Mdb_Info::~Mdb_Info() = default;
+Mdb3_Info::Mdb3_Info() : MdbParent(3, 2048) {}
+Mdb3_Info::~Mdb3_Info() = default;
+
+uint32_t MdbParent::TdefRowCount() const
+{
+    return m_nGeneration == 3 ? ReadU32(&m_tdefHeader3[12 - 8]) : ReadU32(&m_tdefHeader4[16 - 8]);
+}
+
+uint16_t MdbParent::TdefColumnCount() const
+{
+    return m_nGeneration == 3 ? ReadU16(&m_tdefHeader3[25 - 8]) : ReadU16(&m_tdefHeader4[45 - 8]);
+}
+
+void MdbParent::SetTdefColumnCount(uint16_t count)
+{
+    if (m_nGeneration == 3)
+        WriteU16(&m_tdefHeader3[25 - 8], count);
+    else
+        WriteU16(&m_tdefHeader4[45 - 8], count);
+}
+
+bool MdbParent::OpenFile(const std::string& path)
+{
+    if (m_file.Open(path) != CReadOnlyFile::OpenResult::Ok)
+        return false;
+    InvalidatePageCache();
+    ComputePageGeometry();
+    return true;
+}
+
+void MdbParent::ComputePageGeometry()
+{
+    const uint64_t length = m_file.Length();
+    m_nFileLength = length;
+    m_nBaseOffset = static_cast<int64_t>(length % m_nPageSize);
+    m_nPageCount = length / m_nPageSize;
+
+    // A file whose first page looks like a database header starts at offset 0 even when its
+    // length is not a whole number of pages; otherwise the odd bytes are taken as foreign
+    // bytes in front of page 0.
+    uint8_t header[1024] = {};
+    m_file.ReadAt(0, header, sizeof header);
+    const uint8_t b0 = header[0];
+    const uint8_t version = header[20];
+    const uint16_t w17 = ReadU16(&header[17]);
+    const uint16_t w24 = ReadU16(&header[24]);
+    if ((b0 == 0 && version == 0) || (w17 == 0x4244 && w24 == 0x6EB5))
+        m_nBaseOffset = 0;
+    InvalidatePageCache();
+}
+
+uint32_t MdbParent::EffectiveKey() const
+{
+    // A plain file stores one of the two header masks (or 0) at offset 62; only any other
+    // value is a real key.
+    const uint32_t key = m_nEncodingKey;
+    if (key == 0 || key == 0x4EBC8AFBu || key == 0xE15E01B9u)
+        return 0;
+    return key;
+}
+
+bool MdbParent::ReadRawPage(int64_t page)
+{
+    uint8_t* buffer = m_pPageBuffer.get();
+    std::memset(buffer, 0, m_nPageSize);
+    const uint64_t offset = static_cast<uint64_t>(page) * m_nPageSize + static_cast<uint64_t>(m_nBaseOffset);
+    return m_file.ReadAt(offset, buffer, m_nPageSize) >= 0;
+}
+
+bool MdbParent::ReadPage(int64_t page)
+{
+    if (page <= 0 || static_cast<uint64_t>(page) > m_nPageCount)
+        return false;
+    if (page == m_nBufferedPage)
+        return true;
+
+    uint32_t key = EffectiveKey();
+    if (m_nGeneration == 3) {
+        // Jet 3 files never carry foreign leading bytes: the first read drops the base offset.
+        m_nBaseOffset = 0;
+    } else if (m_nBaseOffset != 0) {
+        key = 0;
+    }
+
+    m_nBufferedPage = -1;
+    if (!ReadRawPage(page))
+        return false;
+
+    uint8_t* buffer = m_pPageBuffer.get();
+    auto plain = [buffer] { return buffer[0] == 1 || buffer[0] == 2; };
+    if (key != 0 && !plain()) {
+        key ^= PAGE_KEY_MASK_1;
+        Rc4Apply(static_cast<uint32_t>(page) ^ key, buffer, m_nPageSize);
+        if (!plain()) {
+            if (!ReadRawPage(page))
+                return false;
+            key ^= PAGE_KEY_MASK_2;
+            Rc4Apply(static_cast<uint32_t>(page) ^ key, buffer, m_nPageSize);
+        }
+    }
+    m_nBufferedPage = page;
+    return true;
+}
+
+int32_t MdbParent::FindNextTablePage(int32_t table, int mode, int32_t previous)
+{
+    int64_t i = mode == 1 ? 1 : static_cast<int64_t>(previous) + 1;
+    if (i < 0)
+        i = 0;
+    const uint64_t limit = std::min<uint64_t>(m_nPageCount, m_pageOwners.size());
+    for (; static_cast<uint64_t>(i) < limit; ++i) {
+        if (StopRequested())
+            return -1;
+        if (m_pageOwners[static_cast<size_t>(i)] == table)
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+uint16_t MdbParent::GetPageRowCount(int64_t page)
+{
+    if (!ReadPage(page))
+        return 0;
+    return ReadU16(m_pPageBuffer.get() + (m_nGeneration == 3 ? 8 : 12));
+}
+
+uint16_t MdbParent::GetPageWord(int64_t page)
+{
+    if (!ReadPage(page))
+        return 0;
+    return ReadU16(m_pPageBuffer.get() + (m_nGeneration == 3 ? 13 : 21));
+}
+
+bool MdbParent::FreeBuffer(std::unique_ptr<uint8_t[]>& buffer)
+{
+    if (!buffer)
+        return false;
+    buffer.reset();
+    return true;
+}
+
+bool MdbParent::BytesEqual(const uint8_t* a, const uint8_t* b, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The reader of Jet database files: one abstract interface with a Jet 4 implementation
+// (Mdb_Info, 4096-byte pages) and a Jet 3 implementation (Mdb3_Info, 2048-byte pages).
+//
+// The reader describes one table at a time: a parse replaces the current table definition,
+// and the data-page walk keeps a single current position. It is used by one thread at a
+// time and never throws: failures are false, -1, empty arrays or fixed texts.
+//
+// Operations whose algorithm is the same in both generations are implemented here and read
+// the page size and the generation from the reader; the two subclasses override the ones
+// whose on-disk records differ in shape.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ReadOnlyFile.h"
+#include "ReaderLink.h"
+#include "ReaderTypes.h"
+
+class MdbParent {
+public:
+    // ---- the interface, in its fixed order ----
+    virtual ~MdbParent();
+    // Splits the row at page offsets start..end of the current data page into cells.
+    virtual RowCells CrackRow(int64_t start, int64_t end) = 0;
+    // Installs the fixed column layout of the object catalog.
+    virtual bool LoadCatalogLayout() = 0;
+    virtual bool IsNarrowText(int col, const RowCells& cells) = 0;
+    virtual void SortColumns();
+    virtual void TrimDecimalText(char* text, int length);
+    virtual std::u16string FormatDollarDigits(const uint8_t digits[20], int scale);
+    virtual void NormalizeDigits(uint8_t digits[20]);
+    virtual void MultiplyDigits(const uint8_t digits[20], int factor, uint8_t result[20]);
+    virtual std::u16string FormatCurrency(RowCells& cells, int col);
+    virtual std::u16string ReadMemoText(int col, RowCells& cells, int32_t page);
+    virtual bool BytesEqual(const uint8_t* a, const uint8_t* b, size_t count);
+    virtual uint16_t GetPageWord(int64_t page);
+    // One step of reading a long text: row `row` of page `lvalPage`, flags `flags`.
+    virtual std::u16string ReadMemoRow(RowCells& cells, int col, uint16_t flags, uint32_t lvalPage,
+                                       uint8_t row) = 0;
+    virtual std::u16string DecodeText(RowCells& cells, int col, int32_t page) = 0;
+    virtual std::u16string FormatDateTime(RowCells& cells, int col);
+    virtual std::u16string CleanName(const std::u16string& name);
+    // Opens the database file read-only with exclusive access; also takes the page geometry.
+    virtual bool OpenFile(const std::string& path);
+    virtual std::u16string FormatValue(int col, RowCells& cells, int32_t page, int mode);
+    // Whole-file page scan; returns the table-definition page array, or null for a file
+    // of fewer than two whole pages. The array holds exactly m_nTdefCount entries.
+    virtual std::shared_ptr<std::vector<int32_t>> ScanAllPages();
+    virtual bool ParseTableDef(int32_t page) = 0;
+    virtual int32_t FindNextTablePage(int32_t table, int mode, int32_t previous);
+    virtual std::u16string GetColumnName(int index);
+    virtual int FindNameColumn(int32_t page);
+    virtual int FindIdColumn(int32_t page);
+    virtual int FindFlagsColumn(int32_t page);
+    virtual bool GotoTablePage(int32_t table, int64_t ordinal);
+    virtual RowCells GetRow(int slot);
+    // Releases a block that the reader handed out; false for a null block. Blocks are owned
+    // by their holders, so forgetting this call leaks nothing.
+    virtual bool FreeBuffer(std::unique_ptr<uint8_t[]>& buffer);
+    virtual uint16_t GetPageRowCount(int64_t page);
+    virtual int FindTypeColumn(int32_t page);
+    // Reads page `page` into the page buffer (decoding an encoded page).
+    virtual bool ReadPage(int64_t page);
+    virtual uint64_t CountTableRows(int32_t table);
+    virtual int FindColumn(int32_t page, const std::u16string& name);
+
+    // ---- helpers of the interface ----
+    int Generation() const { return m_nGeneration; }
+    uint32_t PageSize() const { return m_nPageSize; }
+    const uint8_t* PageBuffer() const { return m_pPageBuffer.get(); }
+    // Columns of the current table (m_columns4 or m_columns3).
+    std::vector<ColumnDef>& Columns() { return m_nGeneration == 3 ? m_columns3 : m_columns4; }
+    const std::vector<ColumnDef>& Columns() const { return m_nGeneration == 3 ? m_columns3 : m_columns4; }
+    // Fields of the current header copy.
+    uint32_t TdefRowCount() const;
+    uint16_t TdefColumnCount() const;
+    void SetTdefColumnCount(uint16_t count);
+    // True when pages of this file are encoded and ReadPage decodes them.
+    bool IsEncoded() const { return EffectiveKey() != 0; }
+    void CloseFile() { m_file.Close(); }
+    const CReadOnlyFile& File() const { return m_file; }
+    // Takes the page geometry (file length, page count, base offset) from the open file.
+    void ComputePageGeometry();
+
+    // ---- reader state ----
+    CReadOnlyFile m_file;
+    std::array<uint8_t, 55> m_tdefHeader4{};
+    std::array<uint8_t, 35> m_tdefHeader3{};
+    uint16_t m_nPageRows = 0;
+    int32_t m_nCurrentPage = 0;
+    IReaderLink* m_pFrame = nullptr;  // owner link: progress messages and the stop request
+    std::vector<ColumnDef> m_columns4;
+    std::vector<ColumnDef> m_columns3;
+    int32_t m_nTdefCount = 0;
+    uint64_t m_nPageCount = 0;
+    uint64_t m_nFileLength = 0;
+    int64_t m_nBaseOffset = 0;
+    uint64_t m_nWalkTable = 0;
+    std::unique_ptr<uint8_t[]> m_pPageBuffer;
+    std::shared_ptr<std::vector<int32_t>> m_pTdefPages;
+    uint32_t m_nEncodingKey = 0;
+    std::vector<int32_t> m_pageOwners;
+    std::vector<std::array<uint8_t, 28>> m_indexEntries4;
+    std::vector<std::array<uint8_t, 20>> m_indexEntries3;
+    std::vector<std::u16string> m_indexNames;
+    std::vector<std::vector<std::pair<uint16_t, uint8_t>>> m_indexColumns;
+    std::vector<IndexDef> m_indexes;
+    uint8_t m_bCollectIndexes = 0;
+
+protected:
+    MdbParent(int generation, uint32_t pageSize);
+    bool StopRequested() const { return m_pFrame != nullptr && m_pFrame->IsStopRequested(); }
+    void SendProgress(unsigned message, uint64_t wParam, int64_t lParam)
+    {
+        if (m_pFrame != nullptr)
+            m_pFrame->SendFrameMessage(message, wParam, lParam);
+    }
+    // The key that ReadPage decodes with: 0 for a plain file.
+    uint32_t EffectiveKey() const;
+    // Forget which page the buffer holds (call after writing into the buffer).
+    void InvalidatePageCache() { m_nBufferedPage = -1; }
+
+    const int m_nGeneration;
+    const uint32_t m_nPageSize;
+
+private:
+    bool ReadRawPage(int64_t page);
+    int FindNamedColumn(int32_t page, const std::u16string& name);
+
+    int64_t m_nBufferedPage = -1;  // page the buffer holds, -1 when unknown
+};
+
+// Key masks of encoded Jet 4 pages.
+constexpr uint32_t PAGE_KEY_MASK_1 = 0xE15E01B9u;
+constexpr uint32_t PAGE_KEY_MASK_2 = 0xAFE28B42u;

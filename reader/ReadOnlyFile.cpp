@@ -1,0 +1,68 @@
+#include "ReadOnlyFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CReadOnlyFile::~CReadOnlyFile()
+{
+    Close();
+}
+
+CReadOnlyFile::OpenResult CReadOnlyFile::Open(const std::string& path)
+{
+    Close();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? OpenResult::NotFound : OpenResult::Failed;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(st.st_mode) ? OpenResult::NotFound : OpenResult::Failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ::close(fd);
+        return err == EWOULDBLOCK ? OpenResult::InUse : OpenResult::Failed;
+    }
+    m_nFd = fd;
+    return OpenResult::Ok;
+}
+
+void CReadOnlyFile::Close()
+{
+    if (m_nFd >= 0) {
+        ::close(m_nFd);  // closing the descriptor also drops the lock
+        m_nFd = -1;
+    }
+}
+
+uint64_t CReadOnlyFile::Length() const
+{
+    struct stat st {};
+    if (m_nFd < 0 || ::fstat(m_nFd, &st) != 0 || st.st_size < 0)
+        return 0;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+int64_t CReadOnlyFile::ReadAt(uint64_t offset, void* buffer, size_t count) const
+{
+    if (m_nFd < 0)
+        return -1;
+    size_t done = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (done < count) {
+        ssize_t n = ::pread(m_nFd, out + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(done);
+}

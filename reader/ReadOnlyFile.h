@@ -1,0 +1,30 @@
+#pragma once
+// The database file: opened read-only, never for writing, closed on exec, and held with an
+// exclusive advisory lock so that two cooperating programs never read it at once.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class CReadOnlyFile {
+public:
+    enum class OpenResult { Ok, NotFound, InUse, Failed };
+
+    CReadOnlyFile() = default;
+    ~CReadOnlyFile();
+    CReadOnlyFile(const CReadOnlyFile&) = delete;
+    CReadOnlyFile& operator=(const CReadOnlyFile&) = delete;
+
+    OpenResult Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return m_nFd >= 0; }
+    int Descriptor() const { return m_nFd; }
+    // Current length of the file in bytes, or 0 when it cannot be told.
+    uint64_t Length() const;
+    // Reads up to count bytes at offset; returns the number read (short at the end of the
+    // file), or -1 on an error.
+    int64_t ReadAt(uint64_t offset, void* buffer, size_t count) const;
+
+private:
+    int m_nFd = -1;
+};

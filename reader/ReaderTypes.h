@@ -1,0 +1,105 @@
+#pragma once
+// Plain records that the reader hands to the rest of the program: one column of a table
+// definition, one index, one catalog entry and one value cell of a cracked row.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ByteOrder.h"
+
+// Column type codes as stored in the first byte of a column entry.
+enum : uint8_t {
+    COL_BOOLEAN = 1,
+    COL_BYTE = 2,
+    COL_INTEGER = 3,
+    COL_LONG = 4,
+    COL_CURRENCY = 5,
+    COL_SINGLE = 6,
+    COL_DOUBLE = 7,
+    COL_DATETIME = 8,
+    COL_BINARY = 9,
+    COL_TEXT = 10,
+    COL_OLE = 11,
+    COL_MEMO = 12,
+    COL_GUID = 15,
+    COL_DECIMAL = 16,
+    COL_ATTACHMENT = 18,
+};
+
+// Formatting modes of FormatValue.
+enum : int {
+    FORMAT_DISPLAY = 0,
+    FORMAT_EXPORT = 1,
+};
+
+// One column of the current table: the entry exactly as stored (25 bytes in Jet 4,
+// 18 in Jet 3), the stored name length and the cleaned name. The accessors read the
+// entry fields at the offsets of the column's generation.
+struct ColumnDef {
+    std::array<uint8_t, 25> entry{};
+    uint16_t nameLength = 0;
+    std::u16string name;
+    bool jet3 = false;
+
+    uint8_t TypeCode() const { return entry[0]; }
+    void SetTypeCode(uint8_t type) { entry[0] = type; }
+    // The column's bit in a row's null mask.
+    uint16_t ColumnNumber() const { return ReadU16(&entry[jet3 ? 1 : 5]); }
+    // Index of the column among the variable-length columns.
+    uint16_t VarIndex() const { return ReadU16(&entry[jet3 ? 3 : 7]); }
+    // Key by which SortColumns orders the columns.
+    uint16_t SortKey() const { return ReadU16(&entry[jet3 ? 1 : 9]); }
+    uint8_t Precision() const { return jet3 ? 0 : entry[11]; }
+    uint8_t Scale() const { return jet3 ? 0 : entry[12]; }
+    uint8_t Flags() const { return entry[jet3 ? 13 : 15]; }
+    bool IsFixed() const { return (Flags() & 1) != 0; }
+    uint16_t FixedOffset() const { return ReadU16(&entry[jet3 ? 14 : 21]); }
+    uint16_t Length() const { return ReadU16(&entry[jet3 ? 16 : 23]); }
+};
+
+// One index of a table, as the table listing shows it.
+struct IndexDef {
+    std::u16string name;
+    int32_t tablePage = 0;
+    std::u16string columnList;
+    uint8_t isPrimary = 0;
+    uint8_t isForeignKey = 0;
+    uint8_t isUnique = 0;
+};
+
+// The values taken from one row of the object catalog.
+struct CatalogEntry {
+    std::u16string name;
+    int32_t id = 0;
+    int32_t type = 0;
+    int32_t flags = 0;
+};
+
+// One value cell of a cracked row. The cell owns a copy of the value's bytes followed by
+// two zero bytes of padding (the text decoders rely on them to end a text); data is null
+// when no bytes were taken.
+struct RowCell {
+    std::unique_ptr<uint8_t[]> data;
+    int32_t length = 0;
+    uint8_t nullFlag = 0;
+    uint8_t fixedFlag = 0;
+    int32_t pageOffset = 0;
+    uint16_t columnIndex = 0;
+    uint8_t rowDeleted = 0;  // meaningful in the first cell of a row only
+
+    bool IsPresent() const { return data != nullptr && nullFlag == 0; }
+    // Replaces the cell's bytes by a zeroed block of length + padding bytes holding a
+    // copy of the first `length` bytes of `src`.
+    void TakeBytes(const uint8_t* src, int32_t count, int32_t padding = 2);
+};
+
+// The cells of one row, one per column of the current table, in column-list order.
+// An empty array stands for "no row".
+using RowCells = std::vector<RowCell>;
+
+// Converts a UTF-16 text holding a decimal integer (as FormatValue writes it) to a number;
+// anything that is not a number gives 0.
+int32_t TextToInt(const std::u16string& text);

@@ -1,0 +1,48 @@
+#include "SelectReader.h"
+
+#include "Mdb3_Info.h"
+#include "Mdb_Info.h"
+
+const char16_t* const MSG_AUTO_DETECT_FAILED =
+    u"Auto detect option failed,Please select file version manually to continue the repair process.";
+const char16_t* const MSG_INVALID_PATH = u"Please select valid file path to continue the recovery process.";
+const char16_t* const MSG_FILE_IN_USE = u"File is in used by other process.";
+
+SelectReaderResult SelectReader(const CReadOnlyFile& probe, int versionChoice)
+{
+    SelectReaderResult result;
+    // Byte 1024 (present in any real database) and the version byte at offset 20; both stay
+    // FFh when the file is too short to hold them.
+    uint8_t b1024 = 0xFF;
+    uint8_t version = 0xFF;
+    probe.ReadAt(1024, &b1024, 1);
+    probe.ReadAt(20, &version, 1);
+
+    bool jet3 = false;
+    switch (versionChoice) {
+    case VERSION_AUTO_DETECT:
+        if (b1024 != 0 || version > 2) {
+            result.message = MSG_AUTO_DETECT_FAILED;
+            return result;
+        }
+        jet3 = version == 0;
+        break;
+    case VERSION_ACCESS_97:
+        jet3 = true;
+        break;
+    default:
+        jet3 = false;
+        break;
+    }
+    if (jet3) {
+        result.reader = std::make_unique<Mdb3_Info>();
+        result.fileVersion = 3;
+    } else {
+        result.reader = std::make_unique<Mdb_Info>();
+        result.fileVersion = 4;
+    }
+    uint8_t key[4] = {};
+    probe.ReadAt(62, key, 4);
+    result.reader->m_nEncodingKey = ReadU32(key);
+    return result;
+}

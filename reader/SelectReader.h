@@ -1,0 +1,29 @@
+#pragma once
+// Choosing the reader from the file header.
+
+#include <memory>
+#include <string>
+
+#include "MdbParent.h"
+
+// The version choices of the scan options dialog.
+enum : int {
+    VERSION_AUTO_DETECT = 0,
+    VERSION_ACCESS_97 = 1,
+    VERSION_ACCESS_2000 = 2,
+};
+
+struct SelectReaderResult {
+    std::unique_ptr<MdbParent> reader;  // null on failure
+    int fileVersion = 0;                // 3 (Jet 3) or 4 (Jet 4)
+    std::u16string message;             // the failure message, empty on success
+};
+
+// Reads the header through `probe` (an open file) and creates the reader for the chosen
+// version; Auto Detect tests the header and fails with the detection message.
+SelectReaderResult SelectReader(const CReadOnlyFile& probe, int versionChoice);
+
+// Message texts of opening and detection.
+extern const char16_t* const MSG_AUTO_DETECT_FAILED;
+extern const char16_t* const MSG_INVALID_PATH;
+extern const char16_t* const MSG_FILE_IN_USE;
