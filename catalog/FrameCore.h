@@ -1,0 +1,150 @@
+#pragma once
+// The main frame without its widgets: the scan run and its worker, the record loading, the
+// log, the commands and the catalog interpretation that fills the "Folder List" tree. The
+// desktop frame and the command-line front end both drive it; it reaches the user interface
+// only through IFrameUi, and the reader reaches it through IReaderLink.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FrameUi.h"
+#include "MdbParent.h"
+#include "ReaderLink.h"
+#include "ScanOptions.h"
+
+// One table of the table list: its table-definition page and its name.
+struct TableEntry {
+    int32_t id = 0;
+    std::u16string name;
+};
+
+// One row of the query catalog.
+struct QueryRow {
+    int32_t attribute = 0;
+    std::u16string expression;
+    int32_t flag = 0;
+    int32_t extra = 0;
+    std::u16string name1;
+    std::u16string name2;
+    int32_t objectId = 0;
+    int32_t order = 0;
+};
+
+// Message texts of the frame.
+extern const char16_t* const MSG_STOP_RUNNING_FIRST;      // "Please stop the running process to continue the next process."
+extern const char16_t* const MSG_SELECT_CORRUPT_FILE;     // "Please select corrupt file to continue repair process."
+extern const char16_t* const MSG_SCAN_COMPLETED;          // "Scanning process completed for the selected file."
+extern const char16_t* const MSG_CONFIRM_STOP;            // "Are you sure to stop the running process?"
+extern const char16_t* const MSG_SELECT_FILE_TO_RECOVER;  // "Please select file to recover data."
+extern const char16_t* const MSG_INVALID_LOG_PATH;        // "Please select valid path to save log file."
+extern const char16_t* const MSG_LOG_SAVED;               // "Log for recovery process has been saved."
+extern const char16_t* const MSG_STOP_BEFORE_CLOSE;       // "Please stop the running process to close the application."
+extern const char16_t* const MSG_CONFIRM_CLOSE;           // "Do you want to close the application?"
+extern const char16_t* const MSG_APPLICATION_CLOSED;      // "Application has been closed."
+
+class CFrameCore : public IReaderLink {
+public:
+    explicit CFrameCore(IFrameUi& ui);
+    ~CFrameCore() override;
+    CFrameCore(const CFrameCore&) = delete;
+    CFrameCore& operator=(const CFrameCore&) = delete;
+
+    // ---- the reader's link ----
+    // Handles the frame messages WM_PROGRESS_SETPOS, WM_PROGRESS_RESET, WM_SHOW_CAPTION and
+    // WM_APPEND_LOG (the last two take m_strCaption and m_strLogLine).
+    void SendFrameMessage(unsigned message, uint64_t wParam, int64_t lParam) override;
+    bool IsStopRequested() const override { return m_bStopRequested.load(std::memory_order_relaxed); }
+
+    // ---- run state ----
+    int IsRunning() const { return m_nRunning.load(); }
+    void SetRunning(int running) { m_nRunning.store(running); }
+    // The running flag, or a stopped worker that has not returned yet.
+    bool IsBusy() const { return IsRunning() != 0 || m_bWorkerAlive.load(); }
+
+    // ---- commands (user-interface thread) ----
+    void OnOpen();
+    void OnStop();
+    void OnSaveLog();
+    // True when the application quits.
+    bool OnClose();
+    // A left click on an item's label; 1 when it did its work, 0 otherwise.
+    int OnTreeItemClicked(TreeItem item);
+
+    // ---- the scan options dialog's OK button ----
+    enum class AcceptResult { Accepted, InvalidPath, FileInUse, DetectionFailed };
+    // Checks the path and the exclusive open, replaces the reader and fills the options; shows
+    // the dialog's messages itself.
+    AcceptResult AcceptScanOptions(const std::string& path, int modeIndex, int versionChoice,
+                                   bool showSystemTables, bool showDeletedRecords);
+
+    // ---- log ----
+    void AppendLog(const std::u16string& line);
+    // Writes the log file: UTF-16LE without byte-order mark, the header line, then every line.
+    static bool WriteLogFile(const std::string& path, const std::vector<std::u16string>& lines);
+
+    // ---- workers ----
+    int ScanWorker();
+    int RecordLoadWorker();
+
+    // ---- catalog interpretation (scan worker) ----
+    bool SearchTableCatalog(int unused);
+    bool ListTables(int build);
+    bool ListScannedTables(int build);
+    void ListQueries();
+    void LoadQueryDefinitions();
+    // Rebuilds the SQL of one saved query and shows it (user-interface thread).
+    std::u16string ShowQuerySql(const std::vector<QueryRow>& rows, int32_t objectId);
+    std::u16string BuildQuerySql();
+    std::u16string BuildFromClause(int32_t queryType);
+    void ListRelationships();
+
+    // ---- record view ----
+    void SetupRecordColumns();
+    void FillRecordRows();
+    void ClearRecordList(int count);
+
+    // ---- helpers for senders ----
+    void ShowCaption(const std::u16string& text);  // m_strCaption + WM_SHOW_CAPTION
+    void SendLogLine(const std::u16string& line);  // m_strLogLine + WM_APPEND_LOG
+    // The current table's column count, by the run's file version.
+    int CurrentColumnCount() const;
+
+    // ---- state ----
+    IFrameUi& m_ui;
+    std::unique_ptr<MdbParent> m_pReader;
+    ScanOptions m_options;
+    std::atomic<int> m_nRunning{0};
+    std::atomic<bool> m_bStopRequested{false};
+    std::atomic<bool> m_bWorkerAlive{false};
+    uint8_t m_nRunFileVersion = 0;
+    std::u16string m_strCaption;
+    std::u16string m_strLogLine;
+    std::u16string m_strCurrentTable;
+    int32_t m_nCurrentTablePage = 0;
+    CReadOnlyFile m_fileProbe;
+
+    // Tree roots of the current run (0 when absent).
+    TreeItem m_tablesRoot = 0;
+    TreeItem m_queriesRoot = 0;
+    TreeItem m_relationshipsRoot = 0;
+
+    // Catalog interpretation.
+    std::vector<TableEntry> m_tableList;
+    int m_nListPosition = -1;  // running position in m_tableList
+    std::shared_ptr<std::vector<int32_t>> m_pTdefPageArray;
+    std::set<int32_t> m_indexedTablePages;
+    int32_t m_nQueryCatalogPage = 0;
+    std::map<int32_t, std::vector<QueryRow>> m_queryMap;
+    std::map<int32_t, std::vector<QueryRow>> m_attributeLists;
+    std::vector<TreeNodeData> m_relationshipTags;
+
+private:
+    // ---- scan driver and record view helpers ----
+
+    // ---- listing helpers ----
+};
