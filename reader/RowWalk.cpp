@@ -38,16 +38,19 @@ RowCells MdbParent::GetRow(int slot)
     int64_t end = 0;
     bool deleted = false;
     if (m_nGeneration == 3) {
-        if (2 * static_cast<int64_t>(slot) + 10 > 2048)
+        // The slot's two-byte entry must lie wholly on the page.
+        if (2 * static_cast<int64_t>(slot) + 12 > 2048)
             return {};
         const uint16_t entry = ReadU16(page + 10 + 2 * slot);
         const uint16_t before = ReadU16(page + 8 + 2 * slot);
+        // Any high bit marks a deleted row.
         deleted = entry > 0x7FF;
         start = entry & 0x7FF;
         if (slot == 0) {
             end = 2047;
         } else {
-            end = static_cast<int64_t>(before & 0x1FFF) - 1;
+            // Taken as a 16-bit number, so an entry of 0 gives FFFFh and then 7FFh.
+            end = static_cast<uint16_t>((before & 0x1FFF) - 1);
             if (end > 0x7FF)
                 end &= 0x7FF;
         }

@@ -1,7 +1,168 @@
-// Table definitions: the chain of definition pages, columns, names and indexes.
+// Table definitions, the parts both generations share: the chain of definition pages,
+// column names, the column order and the column text of an index.
 
-#include "Mdb3_Info.h"
-#include "Mdb_Info.h"
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <unordered_set>
+
+#include "TableDefParts.h"
+
+namespace {
+
+// Follows the chain of continuation pages whose first link is `next`, calling `visit` with
+// the page buffer holding each page that counts. Every next-page pointer taken is
+// remembered; a page whose own pointer was already taken ends the chain and does not count.
+template <class Visit>
+void WalkChain(MdbParent& reader, uint32_t next, Visit visit)
+{
+    std::unordered_set<uint32_t> taken;
+    while (next != 0) {
+        if (!reader.ReadPage(next))
+            break;
+        const uint32_t following = ReadU32(reader.PageBuffer() + 4);
+        if (!taken.insert(following).second)
+            break;
+        if (!visit())
+            break;
+        next = following;
+    }
+}
+
+bool IsBlank(char16_t c)
+{
+    return c == u' ' || (c >= 9 && c <= 13) || c == 0xA0 || c == 0x3000;
+}
+
+}  // namespace
+
+bool AssembleDefinition(MdbParent& reader, int32_t page, std::vector<uint8_t>& out)
+{
+    out.clear();
+    if (!reader.ReadPage(page))
+        return false;
+    const size_t pageSize = reader.PageSize();
+    const size_t tail = pageSize - 8;
+    const uint32_t first = ReadU32(reader.PageBuffer() + 4);
+
+    size_t continuations = 0;
+    WalkChain(reader, first, [&] {
+        ++continuations;
+        return true;
+    });
+
+    try {
+        out.assign(pageSize + continuations * tail, 0);
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return false;
+    } catch (const std::length_error&) {
+        out.clear();
+        return false;
+    }
+
+    if (!reader.ReadPage(page)) {
+        out.clear();
+        return false;
+    }
+    std::memcpy(out.data(), reader.PageBuffer(), pageSize);
+    size_t size = pageSize;
+    WalkChain(reader, first, [&] {
+        if (size + tail > out.size())
+            return false;
+        std::memcpy(out.data() + size, reader.PageBuffer() + 8, tail);
+        size += tail;
+        return true;
+    });
+    out.resize(size);
+    return true;
+}
+
+void DefCopy(const std::vector<uint8_t>& def, int64_t pos, uint8_t* dest, size_t count)
+{
+    std::memset(dest, 0, count);
+    if (pos < 0 || static_cast<uint64_t>(pos) >= def.size())
+        return;
+    const size_t avail = std::min(count, def.size() - static_cast<size_t>(pos));
+    std::memcpy(dest, def.data() + pos, avail);
+}
+
+std::u16string DefUtf16Text(const std::vector<uint8_t>& def, int64_t pos, int64_t byteCount)
+{
+    std::u16string text;
+    for (int64_t i = 0; i + 1 < byteCount; i += 2) {
+        const char16_t c = DefU16(def, pos + i);
+        if (c == 0)
+            break;
+        text.push_back(c);
+    }
+    return text;
+}
+
+std::u16string DefByteText(const std::vector<uint8_t>& def, int64_t pos, int64_t count)
+{
+    std::u16string text;
+    for (int64_t i = 0; i < count; ++i) {
+        const uint8_t c = DefU8(def, pos + i);
+        if (c == 0)
+            break;
+        text.push_back(c);
+    }
+    return text;
+}
+
+std::u16string TrimBlanks(const std::u16string& text)
+{
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && IsBlank(text[first]))
+        ++first;
+    while (last > first && IsBlank(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
+std::u16string FinishColumnName(MdbParent& reader, const std::u16string& stored, int number, bool& substituted)
+{
+    std::u16string name = reader.CleanName(stored);
+    if (std::any_of(name.begin(), name.end(), [](char16_t c) { return c >= 0x80; }))
+        name.clear();
+    name = TrimBlanks(name);
+    substituted = name.empty();
+    if (substituted) {
+        const std::string digits = std::to_string(number);
+        name = u"Column_";
+        name.append(digits.begin(), digits.end());
+    }
+    return name;
+}
+
+std::u16string IndexColumnText(const std::vector<ColumnDef>& columns,
+                               const std::vector<std::pair<uint16_t, uint8_t>>& map, bool& anyFixed)
+{
+    std::u16string text;
+    for (const auto& [column, order] : map) {
+        (void)order;
+        if (column == 0xFFFF)
+            break;
+        // The map names a column by its column number, which differs from its position in
+        // the list once a column has been deleted from the table or when the entries are
+        // not stored in number order.
+        const auto found = std::find_if(columns.begin(), columns.end(),
+                                        [column](const ColumnDef& c) { return c.ColumnNumber() == column; });
+        if (found != columns.end()) {
+            text += found->name;
+            text += u" , ";
+            if (found->IsFixed())
+                anyFixed = true;
+        }
+    }
+    if (text.size() >= 2)
+        text.resize(text.size() - 2);
+    else
+        text.clear();
+    return text;
+}
 
 std::u16string MdbParent::GetColumnName(int index)
 {
@@ -23,9 +184,19 @@ std::u16string MdbParent::CleanName(const std::u16string& name)
     return out;
 }
 
-// TODO(table definitions): the parser.
-void MdbParent::SortColumns() {}
-bool Mdb_Info::ParseTableDef(int32_t) { return false; }
-bool Mdb3_Info::ParseTableDef(int32_t) { return false; }
-bool Mdb_Info::LoadCatalogLayout() { return true; }
-bool Mdb3_Info::LoadCatalogLayout() { return true; }
+// Selection sort by column number over the first (column count) columns. Only a strictly
+// smaller key replaces the candidate, so columns with equal numbers keep their first-found
+// order among the candidates.
+void MdbParent::SortColumns()
+{
+    auto& columns = Columns();
+    const size_t count = std::min<size_t>(TdefColumnCount(), columns.size());
+    for (size_t i = 0; i + 1 < count; ++i) {
+        size_t best = i;
+        for (size_t j = i + 1; j < count; ++j)
+            if (columns[j].SortKey() < columns[best].SortKey())
+                best = j;
+        if (best != i)
+            std::swap(columns[i], columns[best]);
+    }
+}

@@ -1,0 +1,168 @@
+// Splitting one Jet 3 row into value cells.
+//
+// Row layout (S = first byte, E = last byte): u8 column count at S; fixed-length values at
+// S + 1 + fixed offset; at the end, from E down, the null mask, the u8 count of
+// variable-length columns, one segment byte per 256-byte boundary that the row crosses,
+// the one-byte variable offsets (offset k at the first offset position - k) and the
+// end-of-data byte. One-byte offsets count within a 256-byte segment of the row, so the
+// absolute offsets of a longer row are rebuilt by accumulating the value lengths.
+
+#include "Mdb3_Info.h"
+#include "RowBytes.h"
+
+namespace {
+constexpr int64_t kPageSize = 2048;
+}
+
+RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
+{
+    const std::vector<ColumnDef>& columns = m_columns3;
+    const size_t count = TdefColumnCount();
+    if (count == 0 || count > 255 || count > columns.size())
+        return {};
+    if (start < 0 || start == kPageSize)
+        return {};
+    if (start > kPageSize)
+        start %= kPageSize;
+    if (!ReadPage(m_nCurrentPage))
+        return {};
+    const uint8_t* page = m_pPageBuffer.get();
+    int64_t S = start;
+    const int64_t E = end;
+
+    const uint8_t rowCols = page[S];
+    if (rowCols == 0)
+        return {};
+    const int64_t maskSize = (static_cast<int64_t>(rowCols) - 1) / 8 + 1;
+    const int64_t maskStart = E - maskSize + 1;
+    if (maskStart < 0 || maskStart > kPageSize)
+        return {};
+    // The count of variable-length columns and the area below it must lie on the page.
+    const int64_t countPos = E - maskSize;
+    if (countPos < 0 || countPos >= kPageSize)
+        return {};
+    const int64_t rowVarCols = page[countPos];
+    const int64_t varArea = countPos - 1 - rowVarCols;
+    if (varArea < 0 || varArea > kPageSize)
+        return {};
+
+    RowCells cells(count);
+    size_t varColumns = 0;
+    int64_t fixedEnd = 1;  // end of the fixed area, relative to S
+    for (size_t j = 0; j < count; ++j) {
+        const ColumnDef& column = columns[j];
+        RowCell& cell = cells[j];
+        cell.columnIndex = static_cast<uint16_t>(j);
+        cell.fixedFlag = column.IsFixed() ? 1 : 0;
+        const uint16_t number = column.ColumnNumber();
+        const int64_t maskByte = maskStart + number / 8;
+        if (maskStart == 0 || maskByte >= kPageSize)
+            cell.nullFlag = 1;
+        else
+            cell.nullFlag = ((page[maskByte] >> (number % 8)) & 1) ? 0 : 1;
+        if (cell.fixedFlag) {
+            cell.length = column.Length();
+            if (column.TypeCode() != COL_BOOLEAN)
+                fixedEnd += column.Length();
+        } else {
+            ++varColumns;
+        }
+    }
+
+    // Fixed-length values: only those that the row stores and whose mask bit is set.
+    const int64_t rowFixed = static_cast<int64_t>(rowCols) - rowVarCols;
+    int64_t f = 0;
+    for (size_t j = 0; j < count; ++j) {
+        if (!cells[j].fixedFlag)
+            continue;
+        RowCell& cell = cells[j];
+        if (f < rowFixed) {
+            const uint16_t fixedOffset = columns[j].FixedOffset();
+            cell.pageOffset = static_cast<int32_t>(S + fixedOffset);
+            if (cell.nullFlag == 0 && cell.length > 0 && cell.length < kPageSize)
+                TakeValueBytes(cell, page, kPageSize, S + 1 + fixedOffset, cell.length, 1);
+        } else {
+            cell.data.reset();
+            cell.pageOffset = 0;
+            cell.length = 0;
+            cell.nullFlag = 1;
+        }
+        ++f;
+    }
+    if (varColumns == 0)
+        return cells;
+
+    // Segment bytes: one per 256-byte boundary crossed. Their number is worked out from the
+    // row's length and, for a fixed area of 256 bytes or more, from the fixed area's end.
+    int64_t rowSegments = 0;
+    int64_t jumps = 0;
+    if (fixedEnd >= 256) {
+        if (E > S)
+            rowSegments = (E - S) / 256;
+        jumps = 1;
+        S += 256 * (fixedEnd / 256);
+    }
+    int64_t pos = S;
+    while (pos + 256 < E - maskSize - 1 - rowVarCols - jumps) {
+        pos += 256;
+        ++jumps;
+    }
+    if (pos >= 256 && rowSegments != 0 && rowSegments != jumps)
+        jumps = rowSegments;
+
+    int64_t P = E - maskSize - jumps - 1;  // the first variable offset
+    auto onPage = [](int64_t at) { return at >= 0 && at < kPageSize; };
+    if (!onPage(P))
+        return cells;
+    if (page[P] == 0xFF) {
+        --P;
+        if (!onPage(P))
+            return cells;
+    }
+    int64_t cur = page[P];
+    if (cur == 0 && rowVarCols != 0) {
+        // Offsets of leading empty values read 0 (or FFh): step over them.
+        do {
+            --P;
+            if (!onPage(P))
+                return cells;
+            cur = page[P];
+        } while (cur == 0 || cur == 0xFF);
+        if (S != pos) {
+            --P;
+            if (!onPage(P))
+                return cells;
+            cur = page[P];
+        }
+    }
+    if (!onPage(P - rowVarCols))
+        return cells;
+    const int64_t eod = page[P - rowVarCols];
+
+    int64_t v = 0;
+    for (size_t j = 0; j < count; ++j) {
+        if (cells[j].fixedFlag)
+            continue;
+        RowCell& cell = cells[j];
+        ++v;
+        if (v > rowVarCols) {
+            cell.data.reset();
+            cell.pageOffset = 0;
+            cell.length = 0;
+            cell.nullFlag = 1;
+            continue;
+        }
+        const int64_t next = v == rowVarCols ? eod : PageU8(page, kPageSize, P - v);
+        int64_t length = next - cur;
+        if (length == 0)
+            continue;
+        while (length < 0)
+            length += 256;
+        cell.pageOffset = static_cast<int32_t>(S + cur);
+        cell.length = static_cast<int32_t>(length);
+        if (S + cur + length <= kPageSize)
+            cell.TakeBytes(page + S + cur, cell.length, 2);
+        cur += length;
+    }
+    return cells;
+}

@@ -1,0 +1,124 @@
+// Splitting one Jet 4 row into value cells.
+//
+// Row layout (S = first byte, E = last byte): u16 column count at S; fixed-length values at
+// S + 2 + fixed offset; variable-length values at S + off[k]; at the end, from E down, the
+// null mask (one bit per column number), the u16 count of variable-length columns, and the
+// u16 offsets off[0], off[1], ... below it, the last one ending the variable data.
+
+#include "Mdb_Info.h"
+#include "RowBytes.h"
+
+namespace {
+constexpr int64_t kPageSize = 4096;
+}
+
+RowCells Mdb_Info::CrackRow(int64_t start, int64_t end)
+{
+    const std::vector<ColumnDef>& columns = m_columns4;
+    const size_t count = TdefColumnCount();
+    if (count == 0 || count > 255 || count > columns.size())
+        return {};
+    if (start < 0 || start >= kPageSize || !ReadPage(m_nCurrentPage))
+        return {};
+    const uint8_t* page = m_pPageBuffer.get();
+    const int64_t S = start;
+    const int64_t E = end;
+
+    RowCells cells(count);
+    size_t varColumns = 0;
+
+    const uint16_t rowCols = PageU16(page, kPageSize, S);
+    const int64_t maskSize = (static_cast<int64_t>(rowCols) - 1) / 8 + 1;
+    const int64_t maskStart = E - maskSize + 1;
+    const bool maskOnPage = maskStart > 0 && maskStart <= kPageSize;
+    for (size_t j = 0; j < count; ++j) {
+        const ColumnDef& column = columns[j];
+        RowCell& cell = cells[j];
+        cell.columnIndex = static_cast<uint16_t>(j);
+        cell.fixedFlag = column.IsFixed() ? 1 : 0;
+        const uint16_t number = column.ColumnNumber();
+        const int64_t maskByte = maskStart + number / 8;
+        // A mask byte that is not on the page cannot say the column has a value.
+        if (!maskOnPage || maskByte >= kPageSize)
+            cell.nullFlag = 1;
+        else
+            cell.nullFlag = ((page[maskByte] >> (number % 8)) & 1) ? 0 : 1;
+        if (cell.fixedFlag)
+            cell.length = column.Length();
+        else
+            ++varColumns;
+    }
+
+    int64_t rowVarCols = 0;
+    if (varColumns > 0) {
+        const int64_t countPos = E - maskSize - 1;
+        if (countPos <= 0 || countPos >= kPageSize)
+            return cells;
+        rowVarCols = page[countPos];
+        const int64_t eodPos = E - maskSize - 3 - 2 * rowVarCols;
+        if (eodPos <= 0 || eodPos > kPageSize)
+            return cells;
+    }
+
+    // Fixed-length values: the first (rowCols - rowVarCols) fixed-length columns are stored
+    // in the row, null or not; later ones were added after the row was written.
+    const int64_t rowFixed = static_cast<int64_t>(rowCols) - rowVarCols;
+    int64_t f = 0;
+    for (size_t j = 0; j < count; ++j) {
+        if (!cells[j].fixedFlag)
+            continue;
+        RowCell& cell = cells[j];
+        if (f < rowFixed) {
+            const uint16_t fixedOffset = columns[j].FixedOffset();
+            cell.length = columns[j].Length();
+            cell.pageOffset = static_cast<int32_t>(S + fixedOffset);
+            cell.data.reset();
+            if (cell.length > 0)
+                TakeValueBytes(cell, page, kPageSize, S + 2 + fixedOffset, cell.length, 2);
+        } else {
+            cell.data.reset();
+            cell.pageOffset = 0;
+            cell.length = 0;
+            cell.nullFlag = 1;
+        }
+        ++f;
+    }
+
+    // Variable-length values, located through their variable-column index.
+    const int64_t base = E - maskSize - 3;  // position of off[0]
+    int64_t v = 0;
+    for (size_t j = 0; j < count && varColumns > 0; ++j) {
+        if (cells[j].fixedFlag)
+            continue;
+        RowCell& cell = cells[j];
+        if (v >= rowVarCols) {
+            cell.data.reset();
+            cell.pageOffset = 0;
+            cell.length = 0;
+            cell.nullFlag = 1;
+            ++v;
+            continue;
+        }
+        const uint16_t k = columns[j].VarIndex();
+        if (k == 255)
+            continue;
+        const int64_t p = base - 2 * static_cast<int64_t>(k);
+        if (p < 2 || p > kPageSize - 2)
+            continue;
+        const int64_t s = ReadU16(page + p);
+        const int64_t e = ReadU16(page + p - 2);
+        const int64_t length = e - s;
+        const int64_t from = S + s;
+        cell.pageOffset = static_cast<int32_t>(from);
+        if (length > 0 && length < kPageSize) {
+            cell.length = static_cast<int32_t>(length);
+            if (from < kPageSize && from + length < kPageSize)
+                cell.TakeBytes(page + from, cell.length, 2);
+        } else {
+            cell.data.reset();
+            cell.length = 0;
+        }
+        ++v;
+    }
+    return cells;
+}

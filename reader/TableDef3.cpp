@@ -1,0 +1,156 @@
+// Jet 3 table definitions: header, column entries, single-byte column names and indexes.
+//
+// Layout of the assembled definition: header at 8..42 (row count at 12, column count at 25,
+// index count at 27, real-index count at 31), 8 bytes per real index, 18 bytes per column,
+// one name record per column (u8 length + one byte per character), 39 bytes of column map
+// per real index, 20 bytes per logical index, one name record per index.
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "Mdb3_Info.h"
+#include "TableDefParts.h"
+
+namespace {
+
+constexpr int64_t kPageSize = 2048;
+constexpr int64_t kEntrySize = 18;
+constexpr int64_t kIndexEntrySize = 20;
+constexpr int kMapPairs = 10;
+
+// Reads the index part that follows the column names at `pos`: the column maps, the
+// logical entries and the index names, and appends one IndexDef per index to m_indexes,
+// named or not.
+void ReadIndexes(Mdb3_Info& reader, const std::vector<uint8_t>& def, int64_t pos, int32_t page)
+{
+    const int64_t size = static_cast<int64_t>(def.size());
+    const int64_t count = static_cast<int32_t>(DefU32(def, 27));
+    const int64_t realCount = static_cast<int32_t>(DefU32(def, 31));
+
+    // One column map per real index. The maps carry no marker, so their number is taken
+    // from the real-index count: several logical indexes may share one real index.
+    reader.m_indexColumns.clear();
+    reader.m_indexEntries3.clear();
+    for (int64_t n = 0; n < realCount && pos < size; ++n) {
+        std::vector<std::pair<uint16_t, uint8_t>> map;
+        for (int j = 0; j < kMapPairs && pos < size; ++j) {
+            map.emplace_back(DefU16(def, pos), DefU8(def, pos + 2));
+            pos += 3;
+        }
+        pos += 9;
+        reader.m_indexColumns.push_back(std::move(map));
+    }
+
+    for (int64_t n = 0; n < count && pos < size; ++n) {
+        std::array<uint8_t, kIndexEntrySize> entry;
+        DefCopy(def, pos, entry.data(), entry.size());
+        reader.m_indexEntries3.push_back(entry);
+        pos += kIndexEntrySize;
+    }
+
+    // Index names: the length byte is consumed even when it is zero. The bytes are taken
+    // one character per byte, as all Jet 3 text, and kept as stored.
+    reader.m_indexNames.clear();
+    for (int64_t n = 0; n < count && pos < size; ++n) {
+        const uint8_t length = DefU8(def, pos);
+        pos += 1;
+        if (length == 0)
+            continue;
+        std::u16string name = DefByteText(def, pos, length);
+        pos += length;
+        if (!name.empty())
+            reader.m_indexNames.push_back(std::move(name));
+    }
+
+    const auto& entries = reader.m_indexEntries3;
+    const auto& names = reader.m_indexNames;
+    const auto& maps = reader.m_indexColumns;
+    // Every index is kept, named or not. A damaged index count cannot add more indexes than
+    // the definition could hold entries for.
+    const int64_t kept = std::min<int64_t>(
+        count, std::max<int64_t>(static_cast<int64_t>(entries.size()), size / kIndexEntrySize));
+    for (int64_t n = 0; n < kept; ++n) {
+        IndexDef index;
+        if (static_cast<size_t>(n) < entries.size() && static_cast<size_t>(n) < names.size()) {
+            const auto& entry = entries[static_cast<size_t>(n)];
+            const uint8_t type = entry[19];
+            const int32_t real = ReadI32(&entry[4]);
+            index.isPrimary = index.isUnique = (type & 1) ? 1 : 0;
+            index.isForeignKey = (type & 2) ? 1 : 0;
+            if (real >= 0 && static_cast<size_t>(real) < entries.size())
+                index.name = names[static_cast<size_t>(n)];
+            if (real >= 0 && static_cast<size_t>(real) < maps.size()) {
+                bool anyFixed = false;
+                index.columnList = IndexColumnText(reader.m_columns3, maps[static_cast<size_t>(real)], anyFixed);
+                index.tablePage = page;
+            }
+        }
+        reader.m_indexes.push_back(std::move(index));
+    }
+}
+
+}  // namespace
+
+bool Mdb3_Info::ParseTableDef(int32_t page)
+{
+    m_columns3.clear();
+    if (page < 0 || static_cast<uint64_t>(page) > m_nPageCount)
+        return false;
+    std::vector<uint8_t> def;
+    if (!AssembleDefinition(*this, page, def))
+        return false;
+    const int64_t size = static_cast<int64_t>(def.size());
+
+    std::memcpy(m_tdefHeader3.data(), def.data() + 8, m_tdefHeader3.size());
+    const int64_t columnCount = DefU16(def, 25);
+    const int64_t realIndexCount = static_cast<int32_t>(DefU32(def, 31));
+    int64_t pos = 43 + 8 * realIndexCount;
+    if (columnCount == 0 || pos > kPageSize || pos <= 0)
+        return false;
+
+    const uint64_t fileLength = m_nFileLength;
+    int64_t names = 0;     // bytes of name records consumed so far
+    int64_t namesEnd = 0;  // position after the last name record
+    m_columns3.reserve(static_cast<size_t>(columnCount));
+    for (int64_t i = 1; i <= columnCount; ++i) {
+        ColumnDef column;
+        column.jet3 = true;
+        int64_t q = pos;
+        if (pos < size) {
+            DefCopy(def, pos, column.entry.data(), kEntrySize);
+            pos += kEntrySize;
+            const int64_t entriesLeft = (columnCount - i) * kEntrySize;
+            if (static_cast<uint64_t>(pos) > fileLength || static_cast<uint64_t>(entriesLeft + names) >= fileLength)
+                return false;
+            q = pos + entriesLeft + names;
+        }
+
+        std::u16string stored;
+        int64_t record = 0;
+        uint8_t length = 0;
+        if (q < size) {
+            length = DefU8(def, q);
+            stored = DefByteText(def, q + 1, length);
+            record = 1 + length;
+        }
+        names += record;
+        namesEnd = q + record;
+
+        bool substituted = false;
+        column.name = FinishColumnName(*this, stored, static_cast<int>(i), substituted);
+        column.nameLength = substituted ? static_cast<uint16_t>(column.name.size()) : length;
+        m_columns3.push_back(std::move(column));
+    }
+    pos = namesEnd;
+
+    if (m_bCollectIndexes == 1 && pos < size)
+        ReadIndexes(*this, def, pos, page);
+
+    if (m_columns3.empty())
+        return false;
+    if (columnCount < 255)
+        SortColumns();
+    m_nPageRows = static_cast<uint16_t>(TdefRowCount());
+    return true;
+}

@@ -1,0 +1,161 @@
+// Jet 4 table definitions: header, column entries, UTF-16 column names and indexes.
+//
+// Layout of the assembled definition: header at 8..62 (row count at 16, column count at 45,
+// index count at 47, real-index count at 51), 12 bytes per real index, 25 bytes per column,
+// one name record per column (u16 byte length + UTF-16LE text), 52 bytes of column map per
+// real index, 28 bytes per logical index, one name record per index.
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "Mdb_Info.h"
+#include "TableDefParts.h"
+
+namespace {
+
+constexpr int64_t kPageSize = 4096;
+constexpr int64_t kEntrySize = 25;
+constexpr int64_t kIndexEntrySize = 28;
+constexpr uint32_t kColumnMapMarker = 0x783;
+constexpr int kMapPairs = 10;
+
+// Reads the index part that follows the column names at `pos`: the column maps, the
+// logical entries and the index names, and appends the named indexes to m_indexes.
+void ReadIndexes(Mdb_Info& reader, const std::vector<uint8_t>& def, int64_t pos, int32_t page)
+{
+    const int64_t size = static_cast<int64_t>(def.size());
+    const int64_t count = static_cast<int32_t>(DefU32(def, 47));
+
+    reader.m_indexColumns.clear();
+    reader.m_indexEntries4.clear();
+    for (int64_t n = 0; n < count; ++n) {
+        if (DefU32(def, pos) != kColumnMapMarker)
+            break;
+        pos += 4;
+        std::vector<std::pair<uint16_t, uint8_t>> map;
+        for (int j = 0; j < kMapPairs && pos < size; ++j) {
+            map.emplace_back(DefU16(def, pos), DefU8(def, pos + 2));
+            pos += 3;
+        }
+        pos += 18;
+        reader.m_indexColumns.push_back(std::move(map));
+    }
+
+    for (int64_t n = 0; n < count && pos < size; ++n) {
+        std::array<uint8_t, kIndexEntrySize> entry;
+        DefCopy(def, pos, entry.data(), entry.size());
+        reader.m_indexEntries4.push_back(entry);
+        pos += kIndexEntrySize;
+    }
+
+    reader.m_indexNames.clear();
+    for (int64_t n = 0; n < count; ++n) {
+        const int16_t length = static_cast<int16_t>(DefU16(def, pos));
+        // An invalid length is not consumed, so every later record reads the same length:
+        // nothing more can be taken.
+        if (length >= 512 || length <= 0 || pos >= size)
+            break;
+        pos += 2;
+        std::u16string name = TrimBlanks(DefUtf16Text(def, pos, length));
+        pos += length;
+        if (!name.empty())
+            reader.m_indexNames.push_back(std::move(name));
+    }
+
+    const auto& entries = reader.m_indexEntries4;
+    const auto& names = reader.m_indexNames;
+    const auto& maps = reader.m_indexColumns;
+    // Only indexes with an entry and a name can carry a name; the others are not collected.
+    const int64_t usable = std::min<int64_t>(count, static_cast<int64_t>(std::min(entries.size(), names.size())));
+    for (int64_t n = 0; n < usable; ++n) {
+        const auto& entry = entries[static_cast<size_t>(n)];
+        IndexDef index;
+        const uint8_t type = entry[23];
+        const int32_t real = ReadI32(&entry[8]);
+        index.isPrimary = index.isUnique = (type & 1) ? 1 : 0;
+        index.isForeignKey = (type & 2) ? 1 : 0;
+        if (real >= 0 && static_cast<size_t>(real) < names.size())
+            index.name = names[static_cast<size_t>(n)];
+        if (real >= 0 && static_cast<size_t>(real) < maps.size()) {
+            bool anyFixed = false;
+            index.columnList = IndexColumnText(reader.m_columns4, maps[static_cast<size_t>(real)], anyFixed);
+            if (anyFixed)
+                index.isUnique = 1;
+            index.tablePage = page;
+        }
+        index.name = TrimBlanks(index.name);
+        if (!index.name.empty())
+            reader.m_indexes.push_back(std::move(index));
+    }
+}
+
+}  // namespace
+
+bool Mdb_Info::ParseTableDef(int32_t page)
+{
+    m_columns4.clear();
+    if (page < 0 || static_cast<uint64_t>(page) > m_nPageCount)
+        return false;
+    std::vector<uint8_t> def;
+    if (!AssembleDefinition(*this, page, def))
+        return false;
+    const int64_t size = static_cast<int64_t>(def.size());
+
+    std::memcpy(m_tdefHeader4.data(), def.data() + 8, m_tdefHeader4.size());
+    const int64_t columnCount = DefU16(def, 45);
+    const int64_t realIndexCount = static_cast<int32_t>(DefU32(def, 51));
+    int64_t pos = 63 + 12 * realIndexCount;
+    if (columnCount == 0 || pos > kPageSize || pos <= 0)
+        return false;
+
+    const uint64_t fileLength = m_nFileLength;
+    int64_t names = 0;     // bytes of name records consumed so far
+    int64_t namesEnd = 0;  // position after the last name record
+    m_columns4.reserve(static_cast<size_t>(columnCount));
+    for (int64_t i = 1; i <= columnCount; ++i) {
+        ColumnDef column;
+        int64_t q = pos;
+        if (pos < size) {
+            DefCopy(def, pos, column.entry.data(), kEntrySize);
+            pos += kEntrySize;
+            const int64_t entriesLeft = (columnCount - i) * kEntrySize;
+            if (static_cast<uint64_t>(pos) > fileLength || static_cast<uint64_t>(entriesLeft + names) >= fileLength)
+                return false;
+            q = pos + entriesLeft + names;
+        }
+
+        std::u16string stored;
+        int64_t record = 0;
+        uint16_t length = 0;
+        if (q < size) {
+            length = DefU16(def, q);
+            if (length >= 1 && length <= 510) {
+                stored = DefUtf16Text(def, q + 2, length);
+                record = 2 + length;
+            } else {
+                // A zero length is an empty name; a length above 510 cannot be trusted, so the
+                // record is taken as its length field alone and the next name follows it.
+                record = 2;
+            }
+        }
+        names += record;
+        namesEnd = q + record;
+
+        bool substituted = false;
+        column.name = FinishColumnName(*this, stored, static_cast<int>(i), substituted);
+        column.nameLength = substituted ? static_cast<uint16_t>(column.name.size()) : length;
+        m_columns4.push_back(std::move(column));
+    }
+    pos = namesEnd;
+
+    if (m_bCollectIndexes == 1)
+        ReadIndexes(*this, def, pos, page);
+
+    if (m_columns4.empty())
+        return false;
+    if (columnCount < 255)
+        SortColumns();
+    m_nPageRows = static_cast<uint16_t>(TdefRowCount());
+    return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Pieces that the Jet 4 and Jet 3 table-definition parsers share: assembling the chain of
+// definition pages into one buffer, bounded reads inside that buffer, and finishing names.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "MdbParent.h"
+
+// Reads the definition that begins on `page` and every continuation page of its chain into
+// `out`: the whole first page, then bytes 8 and up of each continuation page, in chain
+// order. The chain is walked twice (count, then copy) so that `out` is allocated once with
+// exactly the needed size. A chain that loops is cut by remembering every next-page pointer
+// taken; an unreadable page ends it. False when the first page cannot be read or the
+// buffer cannot be allocated.
+bool AssembleDefinition(MdbParent& reader, int32_t page, std::vector<uint8_t>& out);
+
+// Reads inside an assembled definition: bytes at or beyond its end count as zero, so a
+// record that would run past the end is cut there.
+inline uint8_t DefU8(const std::vector<uint8_t>& def, int64_t pos)
+{
+    return pos >= 0 && static_cast<uint64_t>(pos) < def.size() ? def[static_cast<size_t>(pos)] : 0;
+}
+inline uint16_t DefU16(const std::vector<uint8_t>& def, int64_t pos)
+{
+    return static_cast<uint16_t>(DefU8(def, pos) | (DefU8(def, pos + 1) << 8));
+}
+inline uint32_t DefU32(const std::vector<uint8_t>& def, int64_t pos)
+{
+    return static_cast<uint32_t>(DefU16(def, pos)) | (static_cast<uint32_t>(DefU16(def, pos + 2)) << 16);
+}
+// Copies `count` bytes at `pos` into `dest`, zero beyond the end of the definition.
+void DefCopy(const std::vector<uint8_t>& def, int64_t pos, uint8_t* dest, size_t count);
+
+// UTF-16LE text of the `byteCount` bytes at `pos`, up to its first zero character.
+std::u16string DefUtf16Text(const std::vector<uint8_t>& def, int64_t pos, int64_t byteCount);
+// Single-byte text of the `count` bytes at `pos`, one character per byte, up to the first
+// zero byte.
+std::u16string DefByteText(const std::vector<uint8_t>& def, int64_t pos, int64_t count);
+
+// Removes blanks (and other white space) at both ends.
+std::u16string TrimBlanks(const std::u16string& text);
+
+// The name under which a column is shown: the stored name without forbidden characters and
+// surrounding blanks; "Column_" + number when that leaves nothing or when the name holds a
+// character of code 80h or above (then `substituted` is set).
+std::u16string FinishColumnName(MdbParent& reader, const std::u16string& stored, int number, bool& substituted);
+
+// The column text of an index: the names of the listed columns (column numbers, the list
+// ending at FFFFh), each followed by " , ", with the last two characters removed.
+// `anyFixed` is set when one of the listed columns is a fixed-length column.
+std::u16string IndexColumnText(const std::vector<ColumnDef>& columns,
+                               const std::vector<std::pair<uint16_t, uint8_t>>& map, bool& anyFixed);
