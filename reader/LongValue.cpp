@@ -1,9 +1,146 @@
 // Long values (memo): inline, on one page, or along a chain of pages.
+//
+// The row holds a 12-byte reference: u16 length, u16 flags (8000h inline, 4000h on one
+// page, anything else a chain), the row slot and the 3-byte page number of the (first)
+// long-value page. A chain's next page is the page's link word. Every chain is bounded by
+// the page count, a zero or out-of-range link, one- and two-page loops and the first piece
+// that decodes to an empty text; Jet 3 also stops when a link leads back to a page it read.
+
+#include <unordered_set>
 
 #include "Mdb3_Info.h"
 #include "Mdb_Info.h"
 
-// TODO(long values)
-std::u16string MdbParent::ReadMemoText(int, RowCells&, int32_t) { return {}; }
-std::u16string Mdb_Info::ReadMemoRow(RowCells&, int, uint16_t, uint32_t, uint8_t) { return {}; }
-std::u16string Mdb3_Info::ReadMemoRow(RowCells&, int, uint16_t, uint32_t, uint8_t) { return {}; }
+namespace {
+
+constexpr uint16_t kLvalInline = 0x8000;
+constexpr uint16_t kLvalSinglePage = 0x4000;
+constexpr int kReferenceSize = 12;
+
+}  // namespace
+
+std::u16string MdbParent::ReadMemoText(int col, RowCells& cells, int32_t page)
+{
+    std::u16string result;
+    if (col < 0 || static_cast<size_t>(col) >= cells.size() || !ReadPage(page))
+        return result;
+    RowCell& cell = cells[static_cast<size_t>(col)];
+    const int64_t pageSize = m_nPageSize;
+    const int64_t h = cell.pageOffset;
+    if (h < 0 || h + kReferenceSize > pageSize) {
+        FreeBuffer(cell.data);
+        return result;
+    }
+    const uint8_t* reference = m_pPageBuffer.get() + h;
+    const uint16_t length = ReadU16(reference);
+    const uint16_t flags = ReadU16(reference + 2);
+    const uint8_t row = reference[4];
+    uint32_t lvalPage = reference[5] | (reference[6] << 8) | (static_cast<uint32_t>(reference[7]) << 16);
+    cell.length = length;
+
+    if (lvalPage == 0 && flags == kLvalInline) {
+        // The value follows the reference; what would pass the page end is not taken.
+        cell.pageOffset = static_cast<int32_t>(h + 4);
+        FreeBuffer(cell.data);
+        const int32_t available = static_cast<int32_t>(pageSize - h - kReferenceSize);
+        const int32_t count = length < available ? length : available;
+        if (count > 0) {
+            cell.TakeBytes(reference + kReferenceSize, count);
+            cell.length = count;
+            result = DecodeText(cells, col, page);
+            FreeBuffer(cell.data);
+        }
+        return result;
+    }
+
+    if (lvalPage > m_nPageCount) {
+        FreeBuffer(cell.data);
+        return result;
+    }
+    if (flags == kLvalSinglePage)
+        return ReadMemoRow(cells, col, flags, lvalPage, row);
+
+    std::unordered_set<uint32_t> visited;  // Jet 3 only
+    const bool jet3 = m_nGeneration == 3;
+    uint64_t pieces = 0;
+    while (lvalPage != 0) {
+        const std::u16string piece = ReadMemoRow(cells, col, flags, lvalPage, row);
+        result += piece;
+        if (jet3)
+            visited.insert(lvalPage);
+        if (piece.empty())
+            break;
+        FreeBuffer(cell.data);
+        ++pieces;
+        lvalPage = GetPageWord(lvalPage);
+        if (lvalPage == 0 || lvalPage > m_nPageCount)
+            break;
+        // The page two links ahead being this page again is a loop of one or two pages.
+        const uint32_t twoAhead = GetPageWord(GetPageWord(lvalPage));
+        if (twoAhead == lvalPage)
+            break;
+        if (jet3 && visited.count(twoAhead) != 0)
+            break;
+        if (pieces > m_nPageCount)
+            break;
+    }
+    return result;
+}
+
+std::u16string Mdb_Info::ReadMemoRow(RowCells& cells, int col, uint16_t flags, uint32_t lvalPage, uint8_t row)
+{
+    if (col < 0 || static_cast<size_t>(col) >= cells.size() || lvalPage > m_nPageCount || !ReadPage(lvalPage))
+        return {};
+    const uint8_t* buffer = m_pPageBuffer.get();
+    const uint16_t end = row != 0 ? ReadU16(buffer + 12 + 2 * row) & 0xFFF : 4096;
+    uint16_t start = ReadU16(buffer + 14 + 2 * row);
+    if (end == 0 || start == 0)
+        return {};
+    if ((start & 0x4000) != 0 || start > 4096)
+        start &= 0xFFF;
+
+    // A memo on a single page starts at its row's first byte; chain pieces (and OLE rows)
+    // begin with the four bytes of their link.
+    const uint8_t type = static_cast<size_t>(col) < Columns().size() ? Columns()[static_cast<size_t>(col)].TypeCode() : 0;
+    const uint32_t dataStart = (type == COL_MEMO && flags == kLvalSinglePage) ? start : start + 4u;
+    const uint16_t count = static_cast<uint16_t>(end - dataStart);
+    if (static_cast<uint64_t>(lvalPage) * 4096 + dataStart + 4 >= m_nFileLength)
+        return {};
+
+    RowCell& cell = cells[static_cast<size_t>(col)];
+    cell.length = count;
+    FreeBuffer(cell.data);
+    if (count == 0 || count > 4095)
+        return {};
+    // dataStart <= end <= 4096 here, so the piece lies on the page.
+    cell.TakeBytes(buffer + dataStart, count);
+    return DecodeText(cells, col, static_cast<int32_t>(lvalPage));
+}
+
+std::u16string Mdb3_Info::ReadMemoRow(RowCells& cells, int col, uint16_t, uint32_t lvalPage, uint8_t row)
+{
+    if (col < 0 || static_cast<size_t>(col) >= cells.size() || lvalPage > m_nPageCount || !ReadPage(lvalPage))
+        return {};
+    const uint8_t* buffer = m_pPageBuffer.get();
+    const uint16_t end = row != 0 ? ReadU16(buffer + 8 + 2 * row) & 0xFFF : 2048;
+    uint16_t start = ReadU16(buffer + 10 + 2 * row);
+    if (end == 0 || start == 0)
+        return {};
+    if ((start & 0x4000) != 0)
+        start &= 0xFFF;
+    else if (start > 2048)
+        start &= 0x7FF;
+
+    // Jet 3 pieces carry no link bytes: every piece starts at its row's first byte.
+    const uint16_t count = static_cast<uint16_t>(end - start);
+    if (static_cast<uint64_t>(lvalPage) * 2048 + start + 4 >= m_nFileLength)
+        return {};
+
+    RowCell& cell = cells[static_cast<size_t>(col)];
+    cell.length = count;
+    FreeBuffer(cell.data);
+    if (count < 1 || start + static_cast<uint32_t>(count) > 2048)
+        return {};
+    cell.TakeBytes(buffer + start, count);
+    return DecodeText(cells, col, static_cast<int32_t>(lvalPage));
+}

@@ -1,11 +1,110 @@
 // Text values: Jet 4 UTF-16 (plain or compressed) and Jet 3 single-byte text.
+//
+// Jet 4 text starting with the bytes FF FE is compressed: single bytes stand for the code
+// units 01..FF, and a zero byte opens a run of two-byte (UTF-16LE) units that ends at the
+// next zero byte. Jet 3 text is one byte per character, read as ISO 8859-1. Both end at
+// their first zero unit. Nothing is read beyond the value's own bytes.
 
 #include "Mdb3_Info.h"
 #include "Mdb_Info.h"
 
-// TODO(text)
-std::u16string Mdb_Info::DecodeText(RowCells&, int, int32_t) { return u" "; }
-std::u16string Mdb3_Info::DecodeText(RowCells&, int, int32_t) { return u" "; }
-std::u16string Mdb_Info::DecodeCompressedText(const uint8_t*, int) { return {}; }
-bool Mdb_Info::IsNarrowText(int, const RowCells&) { return false; }
-bool Mdb3_Info::IsNarrowText(int, const RowCells&) { return false; }
+namespace {
+
+inline bool HasCompressionMarker(const RowCell& cell)
+{
+    return cell.length >= 2 && cell.data[0] == 0xFF && cell.data[1] == 0xFE;
+}
+
+// ISO 8859-1 bytes up to the first zero byte or the end, one code unit per byte.
+std::u16string NarrowBytesText(const uint8_t* bytes, int32_t count)
+{
+    int32_t end = 0;
+    while (end < count && bytes[end] != 0)
+        ++end;
+    return std::u16string(bytes, bytes + end);
+}
+
+}  // namespace
+
+std::u16string Mdb_Info::DecodeText(RowCells& cells, int col, int32_t)
+{
+    if (col < 0 || static_cast<size_t>(col) >= cells.size())
+        return u" ";
+    const RowCell& cell = cells[static_cast<size_t>(col)];
+    if (cell.length < 0 || !cell.data)
+        return u" ";
+    const uint8_t* bytes = cell.data.get();
+    if (HasCompressionMarker(cell))
+        return DecodeCompressedText(bytes + 2, cell.length - 2);
+
+    // Plain UTF-16LE up to the first zero unit; an odd last byte is a unit of its own.
+    const int32_t count = cell.length;
+    std::u16string out;
+    out.reserve(static_cast<size_t>(count + 1) / 2);
+    for (int32_t i = 0; i < count; i += 2) {
+        const char16_t unit = static_cast<char16_t>(bytes[i] | (i + 1 < count ? bytes[i + 1] << 8 : 0));
+        if (unit == 0)
+            break;
+        out.push_back(unit);
+    }
+    return out;
+}
+
+std::u16string Mdb_Info::DecodeCompressedText(const uint8_t* bytes, int n)
+{
+    std::u16string out;
+    if (bytes == nullptr || n <= 0)
+        return out;
+    out.reserve(static_cast<size_t>(n));
+    int pos = 0;
+    while (pos < n) {
+        if (bytes[pos] != 0) {
+            out.push_back(bytes[pos]);
+            ++pos;
+            continue;
+        }
+        // A run of two-byte units up to the next zero byte (or the end of the value). An odd
+        // last byte of the run is dropped, and decoding resumes at the zero byte that ended
+        // the run, which then opens the next run.
+        int count = 0;
+        while (pos + 1 + count < n && bytes[pos + 1 + count] != 0)
+            ++count;
+        const int units = count / 2;
+        for (int t = 0; t < units; ++t)
+            out.push_back(static_cast<char16_t>(bytes[pos + 1 + 2 * t] | (bytes[pos + 2 + 2 * t] << 8)));
+        pos += 2 * units + 2;
+    }
+    return out;
+}
+
+std::u16string Mdb3_Info::DecodeText(RowCells& cells, int col, int32_t)
+{
+    if (col < 0 || static_cast<size_t>(col) >= cells.size())
+        return u" ";
+    const RowCell& cell = cells[static_cast<size_t>(col)];
+    if (cell.length < 0 || !cell.data)
+        return u" ";
+    // The FF FE marker of compressed Jet 4 text carries no meaning here: it is skipped.
+    if (HasCompressionMarker(cell))
+        return NarrowBytesText(cell.data.get() + 2, cell.length - 2);
+    return NarrowBytesText(cell.data.get(), cell.length);
+}
+
+bool Mdb_Info::IsNarrowText(int col, const RowCells& cells)
+{
+    if (col < 0 || static_cast<size_t>(col) >= cells.size())
+        return false;
+    const RowCell& cell = cells[static_cast<size_t>(col)];
+    if (cell.length < 0 || (!cell.data && cell.length > 0))
+        return false;
+    int32_t zeros = 0;
+    for (int32_t i = 1; i < cell.length; i += 2)
+        if (cell.data[static_cast<size_t>(i)] == 0)
+            ++zeros;
+    return zeros == cell.length / 2;
+}
+
+bool Mdb3_Info::IsNarrowText(int, const RowCells&)
+{
+    return false;
+}

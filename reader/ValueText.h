@@ -1,0 +1,33 @@
+#pragma once
+// Building blocks of the field texts. Every text here is made without the C library's
+// formatting or the process locale, so a value reads the same on every machine.
+
+#include <cstdint>
+#include <string>
+
+// Signed decimal integer ("-12", "0").
+void AppendDecimal(std::u16string& out, int64_t value);
+
+// A double with six decimals after a '.' point, as the fixed notation of printf shows it
+// (correctly rounded from the exact binary value); "inf", "-inf" and "nan" otherwise.
+void AppendFixedSix(std::u16string& out, double value);
+
+// "0x" followed by two upper-case hexadecimal digits per byte, in stored order.
+std::u16string BinaryText(const uint8_t* bytes, int32_t count);
+
+// The 16 bytes of a GUID in registry form: {33221100-5544-7766-8899-AABBCCDDEEFF} for the
+// bytes 00 11 22 ... FF (the first three fields are stored little-endian).
+std::u16string GuidText(const uint8_t* bytes);
+
+// The 8-byte two's complement currency value (units of 1/10000) as "-12.3456".
+std::u16string CurrencyText(const uint8_t* bytes);
+
+// The 17-byte Decimal value (sign byte, then four 32-bit little-endian words stored most
+// significant first) with `scale` digits after the point; " " for a magnitude of 10^28 or
+// more, which no stored Decimal can hold.
+std::u16string DecimalText(const uint8_t* bytes, int scale);
+
+// A date/time value (days since 30 December 1899, time of day as the fraction) as
+// "MM/DD/YYYY", "HH:MM:SS" (on 30 December 1899) or "MM/DD/YYYY HH:MM:SS"; " " when the
+// value lies outside the years 0 to 9999 or its time rounds up to 24:00:00.
+std::u16string DateTimeText(double value);
