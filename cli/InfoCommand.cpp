@@ -21,6 +21,7 @@ const char* kInfoHelp =
 int RunInfoCommand(const Args& args)
 {
     std::string path;
+    bool havePath = false;
     int versionChoice = VERSION_AUTO_DETECT;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -47,14 +48,15 @@ int RunInfoCommand(const Args& args)
         } else if (!a.empty() && a[0] == '-') {
             std::fprintf(stderr, "pagelens-cli: unknown option '%s'\n\n%s", a.c_str(), kInfoHelp);
             return 2;
-        } else if (path.empty()) {
+        } else if (!havePath) {
             path = a;
+            havePath = true;
         } else {
             std::fputs(kInfoHelp, stderr);
             return 2;
         }
     }
-    if (path.empty()) {
+    if (!havePath) {
         std::fputs(kInfoHelp, stderr);
         return 2;
     }
@@ -63,11 +65,12 @@ int RunInfoCommand(const Args& args)
     switch (probe.Open(path)) {
     case CReadOnlyFile::OpenResult::Ok:
         break;
-    case CReadOnlyFile::OpenResult::InUse:
-        std::fprintf(stderr, "%s\n", U16ToUtf8(MSG_FILE_IN_USE).c_str());
+    case CReadOnlyFile::OpenResult::NotFound:
+        std::fprintf(stderr, "%s\n", U16ToUtf8(MSG_INVALID_PATH).c_str());
         return 1;
     default:
-        std::fprintf(stderr, "%s\n", U16ToUtf8(MSG_INVALID_PATH).c_str());
+        // Held by another process, or present but not readable as a file.
+        std::fprintf(stderr, "%s\n", U16ToUtf8(MSG_FILE_IN_USE).c_str());
         return 1;
     }
     SelectReaderResult selected = SelectReader(probe, versionChoice);
@@ -90,7 +93,9 @@ int RunInfoCommand(const Args& args)
     std::printf("page count: %" PRIu64 "\n", reader.m_nPageCount);
     std::printf("base offset: %" PRId64 "\n", reader.m_nBaseOffset);
     std::printf("encoding key: 0x%08X\n", reader.m_nEncodingKey);
-    std::printf("encoded: %s\n", reader.IsEncoded() ? "yes" : "no");
+    // A Jet 4 file with foreign leading bytes is read without decoding.
+    const bool decoded = reader.IsEncoded() && (reader.Generation() == 3 || reader.m_nBaseOffset == 0);
+    std::printf("encoded: %s\n", decoded ? "yes" : "no");
     std::printf("table definition pages: %d\n", reader.m_nTdefCount);
     std::string list;
     if (tdefPages)

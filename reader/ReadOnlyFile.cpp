@@ -14,14 +14,23 @@ CReadOnlyFile::~CReadOnlyFile()
 CReadOnlyFile::OpenResult CReadOnlyFile::Open(const std::string& path)
 {
     Close();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A name that leads to nothing is told apart from a file that exists but cannot be
+    // opened for exclusive reading (held by another process, no rights, not a plain file).
+    struct stat named {};
+    if (path.empty() || ::stat(path.c_str(), &named) != 0)
+        return OpenResult::NotFound;
+    // O_NONBLOCK keeps a FIFO or device from blocking the open; it is cleared again below.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT ? OpenResult::NotFound : OpenResult::Failed;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return S_ISDIR(st.st_mode) ? OpenResult::NotFound : OpenResult::Failed;
+        return OpenResult::Failed;
     }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
         ::close(fd);

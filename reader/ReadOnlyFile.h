@@ -8,6 +8,8 @@
 
 class CReadOnlyFile {
 public:
+    // NotFound: nothing of that name is reachable. InUse: another process holds the lock.
+    // Failed: the name exists but cannot be read as a file (no rights, a folder, a device).
     enum class OpenResult { Ok, NotFound, InUse, Failed };
 
     CReadOnlyFile() = default;
