@@ -1,0 +1,345 @@
+// Data pages and rows: the walk over a table's data pages, row bounds of the slots, and the
+// splitting of Jet 4 and Jet 3 rows into value cells, on hand-made pages.
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "TableImages.h"
+#include "Mdb3_Info.h"
+#include "Mdb_Info.h"
+#include "TestData.h"
+
+namespace {
+
+ColumnSpec Col(const char16_t* name, uint8_t type, uint16_t number, bool fixed, uint16_t offsetOrIndex, uint16_t length)
+{
+    ColumnSpec c;
+    c.name = name;
+    c.type = type;
+    c.number = number;
+    c.fixed = fixed;
+    if (fixed)
+        c.fixedOffset = offsetOrIndex;
+    else
+        c.varIndex = offsetOrIndex;
+    c.length = length;
+    return c;
+}
+
+// Id (Long), Qty (Integer), Name and Note (Text).
+TableSpec SampleTable()
+{
+    TableSpec t;
+    t.columns = {Col(u"Id", COL_LONG, 0, true, 0, 4), Col(u"Qty", COL_INTEGER, 1, true, 4, 2),
+                 Col(u"Name", COL_TEXT, 2, false, 0, 100), Col(u"Note", COL_TEXT, 3, false, 1, 100)};
+    return t;
+}
+
+Bytes Fixed6(uint32_t id, uint16_t qty)
+{
+    Bytes b = Le32(id);
+    b.push_back(static_cast<uint8_t>(qty));
+    b.push_back(static_cast<uint8_t>(qty >> 8));
+    return b;
+}
+
+Bytes Row(int gen, uint16_t rowCols, const Bytes& fixed, const std::vector<Bytes>& var, const std::vector<uint16_t>& present)
+{
+    return gen == 3 ? Jet3Row(static_cast<uint8_t>(rowCols), fixed, var, present) : Jet4Row(rowCols, fixed, var, present);
+}
+
+// The sample table on page 2, its data on pages 5 (five rows) and 7 (one row), page 6
+// owned by another table.
+CJetImage SampleImage(int gen)
+{
+    CJetImage image(gen, 9);
+    image.PlaceDefinition(image.BuildDefinition(SampleTable()), {2});
+    const std::vector<uint16_t> all = {0, 1, 2, 3};
+    Bytes equalAndReversed = Row(gen, 4, Fixed6(5, 0), {{}, Ascii("zz")}, all);
+    if (gen == 4) {
+        // The end-of-data offset, just after the values, is made to lie below Note's start.
+        equalAndReversed[2 + 6 + 2] = 7;
+    }
+    image.PlaceDataPage(5, 2,
+                        {Row(gen, 4, Fixed6(1, 5), {Ascii("ab"), Ascii("xyz")}, all),
+                         Row(gen, 4, Fixed6(2, 6), {Ascii("d"), Ascii("e")}, all),
+                         Row(gen, 4, Fixed6(3, 7), {Ascii("f"), Ascii("g")}, all),
+                         Row(gen, 2, Le32(4), {Ascii("n")}, {0, 2}),
+                         equalAndReversed},
+                        {0, 0x4000, 0x8000});
+    image.PlaceDataPage(6, 9, {Row(gen, 4, Fixed6(99, 0), {Ascii("x"), Ascii("y")}, all)});
+    image.PlaceDataPage(7, 2, {Row(gen, 4, Fixed6(6, 0), {Ascii("p"), Ascii("q")}, all)});
+    return image;
+}
+
+uint32_t U32(const RowCell& c) { return c.data ? ReadU32(c.data.get()) : 0xFFFFFFFF; }
+
+class RowTest : public ::testing::TestWithParam<int> {
+protected:
+    int Gen() const { return GetParam(); }
+};
+
+TEST_P(RowTest, WalkVisitsOnlyTheTablesDataPages)
+{
+    CJetImage image = SampleImage(Gen());
+    auto r = image.Open();
+    ASSERT_TRUE(r->ParseTableDef(2));
+    EXPECT_EQ(r->CountTableRows(2), 6u);
+    ASSERT_TRUE(r->GotoTablePage(2, 1));
+    EXPECT_EQ(r->m_nCurrentPage, 5);
+    EXPECT_EQ(r->m_nPageRows, 5);
+    ASSERT_TRUE(r->GotoTablePage(2, 2));
+    EXPECT_EQ(r->m_nCurrentPage, 7);
+    EXPECT_EQ(r->m_nPageRows, 1);
+    EXPECT_FALSE(r->GotoTablePage(2, 3));
+    EXPECT_FALSE(r->GotoTablePage(4, 1));
+    EXPECT_EQ(r->CountTableRows(4), 0u);
+
+    // Restarting with ordinal 1 for another table moves the walk there.
+    ASSERT_TRUE(r->GotoTablePage(2, 1));
+    ASSERT_TRUE(r->GotoTablePage(9, 1));
+    EXPECT_EQ(r->m_nCurrentPage, 6);
+    EXPECT_FALSE(r->GotoTablePage(2, 2));
+}
+
+TEST_P(RowTest, RowsAreSplitIntoCells)
+{
+    CJetImage image = SampleImage(Gen());
+    auto r = image.Open();
+    ASSERT_TRUE(r->ParseTableDef(2));
+    ASSERT_TRUE(r->GotoTablePage(2, 1));
+    const int64_t S = image.RowStart(5, 0);
+    const int lead = Gen() == 3 ? 1 : 2;  // bytes of the row's column count
+
+    RowCells row = r->GetRow(0);
+    ASSERT_EQ(row.size(), 4u);
+    for (size_t j = 0; j < row.size(); ++j) {
+        EXPECT_EQ(row[j].columnIndex, j);
+        EXPECT_EQ(row[j].nullFlag, 0);
+        EXPECT_EQ(row[j].fixedFlag, j < 2 ? 1 : 0);
+    }
+    EXPECT_EQ(row[0].rowDeleted, 0);
+    EXPECT_EQ(U32(row[0]), 1u);
+    EXPECT_EQ(row[0].length, 4);
+    EXPECT_EQ(row[0].pageOffset, S);
+    EXPECT_EQ(CellBytes(row[1]), (Bytes{5, 0}));
+    EXPECT_EQ(row[1].pageOffset, S + 4);
+    EXPECT_EQ(CellBytes(row[2]), Ascii("ab"));
+    EXPECT_EQ(row[2].pageOffset, S + lead + 6);
+    EXPECT_EQ(CellBytes(row[3]), Ascii("xyz"));
+    // Two zero bytes follow a variable-length value.
+    EXPECT_EQ(row[3].data[3], 0);
+    EXPECT_EQ(row[3].data[4], 0);
+
+    RowCells deleted = r->GetRow(1);
+    ASSERT_EQ(deleted.size(), 4u);
+    EXPECT_EQ(deleted[0].rowDeleted, 1);
+    EXPECT_EQ(U32(deleted[0]), 2u);
+    EXPECT_EQ(CellBytes(deleted[3]), Ascii("e"));
+
+    // An entry with bit 8000h: an ordinary row in Jet 4, a deleted one in Jet 3.
+    RowCells high = r->GetRow(2);
+    ASSERT_EQ(high.size(), 4u);
+    EXPECT_EQ(high[0].rowDeleted, Gen() == 3 ? 1 : 0);
+    EXPECT_EQ(U32(high[0]), 3u);
+    EXPECT_EQ(CellBytes(high[2]), Ascii("f"));
+
+    // A row written before Qty and Note were added.
+    RowCells older = r->GetRow(3);
+    ASSERT_EQ(older.size(), 4u);
+    EXPECT_EQ(U32(older[0]), 4u);
+    for (int j : {1, 3}) {
+        EXPECT_EQ(older[j].nullFlag, 1) << j;
+        EXPECT_EQ(older[j].length, 0) << j;
+        EXPECT_EQ(older[j].pageOffset, 0) << j;
+        EXPECT_FALSE(older[j].data) << j;
+    }
+    EXPECT_EQ(CellBytes(older[2]), Ascii("n"));
+
+    // Equal offsets: an empty value, present but without data.
+    RowCells odd = r->GetRow(4);
+    ASSERT_EQ(odd.size(), 4u);
+    EXPECT_EQ(odd[2].nullFlag, 0);
+    EXPECT_EQ(odd[2].length, 0);
+    EXPECT_FALSE(odd[2].data);
+    if (Gen() == 4) {
+        // End offset below the start: no data.
+        EXPECT_EQ(odd[3].length, 0);
+        EXPECT_FALSE(odd[3].data);
+    } else {
+        EXPECT_EQ(CellBytes(odd[3]), Ascii("zz"));
+    }
+
+    EXPECT_TRUE(r->GetRow(-1).empty());
+    EXPECT_TRUE(r->GetRow(Gen() == 3 ? 1019 : 2040).empty());
+}
+
+TEST_P(RowTest, SlotZeroEndsAtThePageEnd)
+{
+    // The row-count word before slot 0's entry is not a row end: a page with 1000 slots
+    // still has its first row end at the last byte.
+    CJetImage image = SampleImage(Gen());
+    uint8_t* page = image.Page(7);
+    const size_t countAt = Gen() == 3 ? 8 : 12;
+    page[countAt] = 0xE8;
+    page[countAt + 1] = 0x03;
+    auto r = image.Open();
+    ASSERT_TRUE(r->ParseTableDef(2));
+    ASSERT_TRUE(r->GotoTablePage(2, 1));
+    ASSERT_TRUE(r->GotoTablePage(2, 2));
+    EXPECT_EQ(r->m_nPageRows, 1000);
+    RowCells row = r->GetRow(0);
+    ASSERT_EQ(row.size(), 4u);
+    EXPECT_EQ(U32(row[0]), 6u);
+    EXPECT_EQ(CellBytes(row[3]), Ascii("q"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, RowTest, ::testing::Values(3, 4),
+                         [](const auto& info) { return "Jet" + std::to_string(info.param); });
+
+TEST(RowJet3, RowLongerThan256BytesGetsAbsoluteOffsets)
+{
+    CJetImage image(3, 6);
+    image.PlaceDefinition(image.BuildDefinition(SampleTable()), {2});
+    const Bytes name(200, 'N');
+    Bytes note(100, 'o');
+    note.back() = '!';
+    const Bytes longRow = Jet3Row(4, Fixed6(8, 9), {name, note}, {0, 1, 2, 3});
+    ASSERT_GT(longRow.size(), 300u);
+    image.PlaceDataPage(4, 2, {Jet3Row(4, Fixed6(1, 1), {Ascii("a"), Ascii("b")}, {0, 1, 2, 3}), longRow});
+    auto r = image.Open();
+    ASSERT_TRUE(r->ParseTableDef(2));
+    ASSERT_TRUE(r->GotoTablePage(2, 1));
+    RowCells row = r->GetRow(1);
+    ASSERT_EQ(row.size(), 4u);
+    const int64_t S = image.RowStart(4, 1);
+    EXPECT_EQ(U32(row[0]), 8u);
+    EXPECT_EQ(CellBytes(row[2]), name);
+    EXPECT_EQ(row[2].pageOffset, S + 7);
+    EXPECT_EQ(CellBytes(row[3]), note);
+    EXPECT_EQ(row[3].pageOffset, S + 207);
+}
+
+TEST(RowJet4, DamagedPositionsStayOnThePage)
+{
+    // Far: a fixed value whose offset reaches past the page end. High: a column whose
+    // null-mask byte lies beyond the page.
+    CJetImage image(4, 4);
+    TableSpec t;
+    t.columns = {Col(u"Far", COL_LONG, 0, true, 8, 4), Col(u"High", COL_INTEGER, 100, true, 0, 2)};
+    image.PlaceDefinition(image.BuildDefinition(t), {2});
+    image.PlaceDataPage(3, 2, {Jet4Row(2, Bytes{0xAA, 0xBB, 0xCC, 0xDD}, {}, {0, 1})});
+    auto r = image.Open();
+    ASSERT_TRUE(r->ParseTableDef(2));
+    ASSERT_TRUE(r->GotoTablePage(2, 1));
+    RowCells row = r->GetRow(0);
+    ASSERT_EQ(row.size(), 2u);
+    // The row is 02 00 AA BB CC DD, the end offset 06 00, the count 00 00 and the mask 03,
+    // at 4085..4095: Far starts at the last byte of the page.
+    EXPECT_EQ(row[0].length, 4);
+    EXPECT_EQ(row[0].pageOffset, 4085 + 8);
+    EXPECT_EQ(CellBytes(row[0]), (Bytes{0x03, 0, 0, 0}));
+    EXPECT_EQ(row[0].nullFlag, 0);
+    EXPECT_EQ(row[1].nullFlag, 1);
+    EXPECT_EQ(CellBytes(row[1]), (Bytes{0xAA, 0xBB}));
+}
+
+// Walks every row of every table definition of the reader and reads every byte of every
+// value block, padding included. Returns the number of rows; fails the test when a row
+// does not have one cell per column.
+size_t WalkEverything(MdbParent& r, const std::vector<int32_t>& tables)
+{
+    size_t rows = 0;
+    for (int32_t table : tables) {
+        if (!r.ParseTableDef(table))
+            continue;
+        const size_t columns = r.TdefColumnCount();
+        const int padding = r.Generation() == 3 ? 1 : 2;
+        for (int64_t n = 1; r.GotoTablePage(table, n); ++n) {
+            for (int slot = 0; slot < r.m_nPageRows; ++slot) {
+                RowCells cells = r.GetRow(slot);
+                if (cells.empty())
+                    continue;
+                ++rows;
+                EXPECT_EQ(cells.size(), columns);
+                unsigned sum = 0;
+                for (const RowCell& c : cells)
+                    if (c.data)
+                        for (int32_t i = 0; i < c.length + padding; ++i)
+                            sum += c.data[static_cast<size_t>(i)];
+                (void)sum;
+            }
+        }
+    }
+    return rows;
+}
+
+// A fixed-seed generator, so that every run damages the same bytes.
+struct Lcg {
+    uint64_t state;
+    uint32_t Next()
+    {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(state >> 33);
+    }
+};
+
+TEST(DamagedInput, SyntheticPagesWithRandomBytes)
+{
+    for (int gen : {3, 4}) {
+        CJetImage clean = SampleImage(gen);
+        Lcg rng{static_cast<uint64_t>(gen)};
+        size_t rowsSeen = 0;
+        for (int round = 0; round < 150; ++round) {
+            CJetImage image = clean;
+            const uint32_t pageSize = image.PageSize();
+            for (int k = 0; k < 6; ++k) {
+                const uint32_t page = std::array<uint32_t, 3>{2, 5, 7}[rng.Next() % 3];
+                // Half of the damage goes to the slot table and the row ends, where the
+                // positions are.
+                uint32_t at = rng.Next() % pageSize;
+                if (k % 2 == 0)
+                    at = (rng.Next() % 2) ? rng.Next() % 64 : pageSize - 1 - rng.Next() % 64;
+                image.Page(page)[at] = static_cast<uint8_t>(rng.Next());
+            }
+            auto r = image.Open();
+            ASSERT_TRUE(r);
+            rowsSeen += WalkEverything(*r, {2});
+        }
+        EXPECT_GT(rowsSeen, 0u) << gen;
+    }
+}
+
+TEST(DamagedInput, BundledFilesWithRandomBytes)
+{
+    for (const char* name : {"testV1997.mdb", "queryTestV2000.mdb"}) {
+        const Bytes clean = ReadWholeFile(TestDataPath(name));
+        ASSERT_FALSE(clean.empty()) << name;
+        const bool jet3 = clean[20] == 0;
+        const size_t pageSize = jet3 ? 2048 : 4096;
+        const size_t pages = clean.size() / pageSize;
+        Lcg rng{7};
+        for (int round = 0; round < 12; ++round) {
+            Bytes bytes = clean;
+            for (int k = 0; k < 200; ++k) {
+                const size_t page = 1 + rng.Next() % (pages - 1);
+                const size_t at = rng.Next() % pageSize;
+                bytes[page * pageSize + at] = static_cast<uint8_t>(rng.Next());
+            }
+            std::unique_ptr<MdbParent> r;
+            if (jet3)
+                r = std::make_unique<Mdb3_Info>();
+            else
+                r = std::make_unique<Mdb_Info>();
+            ASSERT_TRUE(r->OpenFile(WriteTempFile(bytes)));
+            auto tables = r->ScanAllPages();
+            ASSERT_TRUE(tables);
+            r->m_bCollectIndexes = 1;
+            WalkEverything(*r, *tables);
+            EXPECT_LE(r->FindNameColumn(2), 255);
+        }
+    }
+}
+
+}  // namespace
