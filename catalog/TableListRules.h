@@ -1,0 +1,44 @@
+#pragma once
+// The rules by which rows of an object catalog become entries of the table list: rejection
+// of rows that cannot be tables (or are system tables the user did not ask for), and the
+// duplicate-name rule that drops a row repeating a listed table and renames a second table
+// of the same name with "_Copy".
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "FrameCore.h"
+
+// True when the name marks a system object: its first four characters are "MSys".
+bool IsSystemObjectName(const std::u16string& name);
+
+class CTableListBuilder {
+public:
+    // Works on the list and its running position (the index of the last entry added) as they
+    // are; the list may already hold entries.
+    CTableListBuilder(std::vector<TableEntry>& list, int& position);
+
+    // Appends {id, name} at the running position, then rejects it again (id below 2 or beyond
+    // the page count, empty name, system object when system tables are not shown) or applies
+    // the duplicate-name rule. The caller has checked that id is a table-definition page and
+    // passes -1 otherwise. True when the new entry stays in the list.
+    bool Accept(int32_t id, std::u16string name, uint64_t pageCount, bool showSystemTables);
+
+private:
+    void IndexEntry(int index);
+    void UnindexEntry(int index);
+    void RemoveLast();
+    void Rename(int index, std::u16string name);
+    // For j and k over the list (k != j), entries of equal names: equal ids remove the last
+    // entry, different ids append "_Copy" to entry k. Only entries that share a name with
+    // another entry are visited; the others cannot match.
+    void ApplyDuplicateRule();
+
+    std::vector<TableEntry>& m_list;
+    int& m_nPosition;
+    std::unordered_map<std::u16string, std::set<int>> m_nameIndex;  // name -> entries holding it
+    std::set<int> m_sharedNames;  // entries whose name another entry holds too
+};
