@@ -147,4 +147,16 @@ private:
     // ---- scan driver and record view helpers ----
 
     // ---- listing helpers ----
+    // Walks the data pages of a catalog table from `firstOrdinal` on: beginPage runs before the
+    // rows of each page (false ends the walk), visitSlot once per row slot.
+    void WalkCatalogRows(int32_t table, int64_t firstOrdinal, bool pollStopPerSlot,
+                         const std::function<bool()>& beginPage, const std::function<void(int)>& visitSlot);
+    // The display text of a row's column; empty for a column the row does not have.
+    std::u16string CatalogCellText(int column, RowCells& cells);
+    void ReleaseRow(RowCells& cells);
+    // id when that page is a table-definition page, else -1; the buffer then holds the walk's page again.
+    int32_t CheckTableDefinitionPage(int32_t id);
+    TreeItem InsertCheckedItem(TreeItem parent, const std::u16string& text, const TreeNodeData& tag);
+    void CollectIndexes();
+    void FillTableTree();
 };

@@ -1,0 +1,55 @@
+// Reading the rows of the system catalogs (objects, queries, relationships): the walk over a
+// catalog table's data pages, the text of one column of a row, and the tree items that the
+// listings insert.
+
+#include "FrameCore.h"
+
+void CFrameCore::WalkCatalogRows(int32_t table, int64_t firstOrdinal, bool pollStopPerSlot,
+                                 const std::function<bool()>& beginPage, const std::function<void(int)>& visitSlot)
+{
+    MdbParent& reader = *m_pReader;
+    for (int64_t ordinal = firstOrdinal; !m_bStopRequested; ++ordinal) {
+        if (!reader.GotoTablePage(table, ordinal))
+            break;
+        if (reader.m_nCurrentPage < 0 || static_cast<uint64_t>(reader.m_nCurrentPage) > reader.m_nPageCount)
+            break;
+        if (!beginPage())
+            break;
+        const int slots = reader.m_nPageRows;
+        for (int slot = 0; slot < slots; ++slot) {
+            if (pollStopPerSlot && m_bStopRequested)
+                break;
+            visitSlot(slot);
+        }
+    }
+}
+
+std::u16string CFrameCore::CatalogCellText(int column, RowCells& cells)
+{
+    if (column < 0 || static_cast<size_t>(column) >= cells.size())
+        return {};
+    return m_pReader->FormatValue(column, cells, m_pReader->m_nCurrentPage, FORMAT_DISPLAY);
+}
+
+void CFrameCore::ReleaseRow(RowCells& cells)
+{
+    for (RowCell& cell : cells)
+        m_pReader->FreeBuffer(cell.data);
+    cells.clear();
+}
+
+int32_t CFrameCore::CheckTableDefinitionPage(int32_t id)
+{
+    MdbParent& reader = *m_pReader;
+    const bool definition = reader.ReadPage(id) && reader.PageBuffer() != nullptr && reader.PageBuffer()[0] == 2;
+    reader.ReadPage(reader.m_nCurrentPage);
+    return definition ? id : -1;
+}
+
+TreeItem CFrameCore::InsertCheckedItem(TreeItem parent, const std::u16string& text, const TreeNodeData& tag)
+{
+    const TreeItem item = m_ui.TreeInsertFirst(parent, text);
+    m_ui.TreeSetCheck(item, true);
+    m_ui.TreeSetTag(item, tag);
+    return item;
+}

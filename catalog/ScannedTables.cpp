@@ -1,0 +1,36 @@
+// Advanced Mode table listing: every table-definition page that the whole-file page scan
+// found is one table, named after its page number. The object catalog is not consulted.
+
+#include <algorithm>
+
+#include "FrameCore.h"
+#include "ListingText.h"
+
+bool CFrameCore::ListScannedTables(int build)
+{
+    m_pTdefPageArray.reset();
+    AppendLog(u"Currently scanning data definition pages...");
+    int count = 0;
+    if (m_pReader) {
+        m_pTdefPageArray = m_pReader->ScanAllPages();
+        if (m_pTdefPageArray)
+            count = static_cast<int>(
+                std::min<int64_t>(std::max(m_pReader->m_nTdefCount, 0), static_cast<int64_t>(m_pTdefPageArray->size())));
+    }
+    m_ui.ProgressSetPos(0);
+    m_ui.ProgressSetRange(0, count);
+    AppendLog(u"Listing tables...");
+
+    for (int i = 0; i < count && !m_bStopRequested; ++i) {
+        m_ui.ProgressSetPos(i);
+        const int32_t page = (*m_pTdefPageArray)[i];
+        if (build != 0) {
+            TreeNodeData tag;
+            tag.kind = NodeTable;
+            tag.id = page;
+            InsertCheckedItem(m_tablesRoot, u"Table " + DecimalText(page), tag);
+        }
+    }
+    m_ui.ProgressSetPos(count);
+    return true;
+}

@@ -1,0 +1,189 @@
+// Standard Mode table listing: the tables named by the object catalog, found both through a
+// table definition shaped like the catalog among all definitions of the file and through the
+// catalog on page 2, merged into one list; then the "Tables" subtree with the indexes of
+// each table.
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "ListingText.h"
+#include "TableListRules.h"
+
+namespace {
+
+constexpr int32_t kObjectCatalogPage = 2;
+// Indexes are collected for the first tables of the list only.
+constexpr size_t kIndexedTableLimit = 3000;
+
+}  // namespace
+
+bool CFrameCore::SearchTableCatalog(int)
+{
+    m_tableList.clear();
+    m_nListPosition = -1;
+    m_pTdefPageArray.reset();
+    if (!m_pReader)
+        return false;
+    MdbParent& reader = *m_pReader;
+
+    AppendLog(u"Currently scanning data definition pages...");
+    m_pTdefPageArray = reader.ScanAllPages();
+    if (!m_pTdefPageArray)
+        return false;
+    AppendLog(u"Searching for Tables...");
+
+    const std::vector<int32_t>& pages = *m_pTdefPageArray;
+    const int count = std::min<int64_t>(std::max(reader.m_nTdefCount, 0), static_cast<int64_t>(pages.size()));
+    if (count == 0)
+        return false;
+
+    CTableListBuilder builder(m_tableList, m_nListPosition);
+    const bool showSystemTables = m_options.showSystemTables != 0;
+    // From the last definition down; the first one is not examined.
+    for (int i = count - 1; i >= 1 && !m_bStopRequested; --i) {
+        const int32_t table = pages[i];
+        if (!reader.ParseTableDef(table))
+            continue;
+        const size_t columns = reader.Columns().size();
+        if (columns != 3 && columns != 5 && columns != 17)
+            continue;
+
+        m_ui.ProgressSetPos(0);
+        m_ui.ProgressSetRange(0, reader.TdefRowCount());
+        m_nListPosition = -1;
+
+        bool isCatalog = false;
+        int nameColumn = -1;
+        int idColumn = -1;
+        WalkCatalogRows(
+            table, 1, true,
+            [&] {
+                nameColumn = reader.FindNameColumn(table);
+                idColumn = reader.FindIdColumn(table);
+                const int typeColumn = reader.FindTypeColumn(table);
+                if (nameColumn < 0 || idColumn < 0 || typeColumn < 0)
+                    return false;
+                isCatalog = true;
+                return true;
+            },
+            [&](int slot) {
+                RowCells cells = reader.GetRow(slot);
+                if (cells.empty())
+                    return;
+                ++m_nListPosition;
+                m_ui.ProgressSetPos(m_nListPosition + 1);
+                int32_t id = TextToInt(CatalogCellText(idColumn, cells));
+                std::u16string name = TrimText(CatalogCellText(nameColumn, cells));
+                ReleaseRow(cells);
+                id = CheckTableDefinitionPage(id);
+                if (name == u"MSysQueries")
+                    m_nQueryCatalogPage = id;
+                builder.Accept(id, std::move(name), reader.m_nPageCount, showSystemTables);
+            });
+        if (isCatalog)
+            break;
+    }
+
+    if (m_tableList.empty())
+        return false;
+    m_ui.ProgressSetPos(reader.TdefRowCount());
+    return true;
+}
+
+bool CFrameCore::ListTables(int build)
+{
+    if (!m_pTdefPageArray || !m_pReader)
+        return false;
+    MdbParent& reader = *m_pReader;
+
+    const uint32_t rowCount = reader.TdefRowCount();
+    m_ui.ProgressSetPos(0);
+    m_ui.ProgressSetRange(0, rowCount);
+    AppendLog(u"Searching for Tables...");
+
+    int nameColumn = reader.FindNameColumn(kObjectCatalogPage);
+    int idColumn = reader.FindIdColumn(kObjectCatalogPage);
+    reader.FindTypeColumn(kObjectCatalogPage);
+
+    CTableListBuilder builder(m_tableList, m_nListPosition);
+    const bool showSystemTables = m_options.showSystemTables != 0;
+    WalkCatalogRows(
+        kObjectCatalogPage, 1, true,
+        [&] {
+            if (idColumn >= 0 && nameColumn >= 0)
+                return true;
+            // A Jet 3 catalog whose definition cannot be read is read with the fixed layout.
+            if (m_nRunFileVersion != 3)
+                return false;
+            reader.LoadCatalogLayout();
+            nameColumn = 2;
+            idColumn = 0;
+            return true;
+        },
+        [&](int slot) {
+            ++m_nListPosition;
+            m_ui.ProgressSetPos(m_nListPosition + 1);
+            RowCells cells = reader.GetRow(slot);
+            if (cells.empty()) {
+                --m_nListPosition;
+                return;
+            }
+            int32_t id = TextToInt(CatalogCellText(idColumn, cells));
+            std::u16string name = CatalogCellText(nameColumn, cells);
+            ReleaseRow(cells);
+            id = CheckTableDefinitionPage(id);
+            builder.Accept(id, std::move(name), reader.m_nPageCount, showSystemTables);
+        });
+
+    if (build != 0) {
+        CollectIndexes();
+        FillTableTree();
+    }
+    m_ui.ProgressSetPos(rowCount);
+    return !m_tableList.empty();
+}
+
+void CFrameCore::CollectIndexes()
+{
+    MdbParent& reader = *m_pReader;
+    reader.m_indexes.clear();
+    reader.m_bCollectIndexes = 1;
+    const size_t limit = std::min(m_tableList.size(), kIndexedTableLimit);
+    for (size_t i = 0; i < limit; ++i)
+        if (m_tableList[i].id > 0)
+            m_indexedTablePages.insert(m_tableList[i].id);
+    for (const int32_t page : m_indexedTablePages)
+        reader.ParseTableDef(page);
+    reader.m_bCollectIndexes = 0;
+}
+
+void CFrameCore::FillTableTree()
+{
+    // The indexes of each table page, in the order they were collected.
+    std::unordered_map<int32_t, std::vector<const IndexDef*>> indexesByTable;
+    for (const IndexDef& index : m_pReader->m_indexes)
+        indexesByTable[index.tablePage].push_back(&index);
+
+    for (size_t m = 0; m < m_tableList.size(); ++m) {
+        TableEntry& entry = m_tableList[m];
+        if (TrimText(entry.name).empty())
+            entry.name = u"RecoveredTable_" + DecimalText(static_cast<long long>(m));
+        TreeNodeData tag;
+        tag.kind = NodeTable;
+        tag.id = entry.id;
+        const TreeItem tableItem = InsertCheckedItem(m_tablesRoot, entry.name, tag);
+
+        const auto indexes = indexesByTable.find(entry.id);
+        if (indexes == indexesByTable.end())
+            continue;
+        const TreeItem group = m_ui.TreeInsertFirst(tableItem, u"INDEXES");
+        for (const IndexDef* index : indexes->second) {
+            if (index->isForeignKey)
+                continue;
+            const TreeItem indexItem = m_ui.TreeInsertFirst(group, index->name);
+            m_ui.TreeInsertFirst(indexItem, u"Column Names : " + index->columnList);
+            m_ui.TreeInsertFirst(indexItem, index->isPrimary ? u"IsPrimary : TRUE" : u"IsPrimary : FALSE");
+            m_ui.TreeInsertFirst(indexItem, index->isUnique ? u"IsUnique : TRUE" : u"IsUnique : FALSE");
+        }
+    }
+}
