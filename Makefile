@@ -1,11 +1,13 @@
 # make run   installs what is missing, builds, and runs the viewer (or the headless scan)
 # make test  installs what is missing, builds, and runs every test
+# make test-sanitize  the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer
+# make fuzz FUZZ_SECONDS=N  builds the libFuzzer targets with clang and runs each for N seconds
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
 SAMPLE ?= tests/data/queryTestV2000.mdb
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build run test clean test-sanitize fuzz
 
 all: build
 
@@ -26,3 +28,22 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Sanitizer build: reader, catalog core, command line and tests under ASan + UBSan, without
+# the desktop application. Any sanitizer report fails the test that raised it.
+ASAN_BUILD ?= build-asan
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=report_objects=1
+
+$(ASAN_BUILD)/build.ninja:
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAGELENS_SANITIZE=ON -DPAGELENS_BUILD_APP=OFF
+
+test-sanitize: deps $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+# Fuzzing: a separate clang build in build-fuzz (see fuzz/README.md).
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/install-fuzz-deps.sh
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run-fuzzers.sh
