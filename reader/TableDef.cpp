@@ -149,7 +149,7 @@ std::u16string IndexColumnText(const std::vector<ColumnDef>& columns,
         // the list once a column has been deleted from the table or when the entries are
         // not stored in number order.
         const auto found = std::find_if(columns.begin(), columns.end(),
-                                        [column](const ColumnDef& c) { return c.ColumnNumber() == column; });
+                                        [number = column](const ColumnDef& c) { return c.ColumnNumber() == number; });
         if (found != columns.end()) {
             text += found->name;
             text += u" , ";
