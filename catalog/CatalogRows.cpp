@@ -13,9 +13,13 @@ void CFrameCore::WalkCatalogRows(int32_t table, int64_t firstOrdinal, bool pollS
             break;
         if (reader.m_nCurrentPage < 0 || static_cast<uint64_t>(reader.m_nCurrentPage) > reader.m_nPageCount)
             break;
+        // The page's own slot count: the column look-ups of beginPage parse the table again,
+        // which leaves the table's row count in m_nPageRows, and that count (live rows only)
+        // would skip the last slots of a page that holds deleted rows, or visit slots that a
+        // page does not have.
+        const int slots = reader.m_nPageRows;
         if (!beginPage())
             break;
-        const int slots = reader.m_nPageRows;
         for (int slot = 0; slot < slots; ++slot) {
             if (pollStopPerSlot && m_bStopRequested)
                 break;

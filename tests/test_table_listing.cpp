@@ -3,58 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeCatalogReader.h"
-#include "FrameCore.h"
-#include "HeadlessUi.h"
-#include "TextUtil.h"
+#include "ListingHarness.h"
 
 namespace {
 
-FakeRow Obj(int id, std::u16string name, int type = 1, int flags = 0)
-{
-    FakeRow row;
-    row.cells = {Utf8ToU16(std::to_string(id)), std::move(name), Utf8ToU16(std::to_string(type)),
-                 Utf8ToU16(std::to_string(flags))};
-    return row;
-}
+using Harness = CListingHarness;
 
-FakeTable Catalog(std::vector<std::optional<FakeRow>> rows)
-{
-    FakeTable table;
-    table.columns = {u"Id", u"Name", u"Type", u"Flags"};
-    table.pages.push_back(std::move(rows));
-    return table;
-}
+FakeRow Obj(int id, std::u16string name) { return CatalogRow(id, std::move(name)); }
 
-struct Harness {
-    explicit Harness(int generation = 4)
-    {
-        auto reader = std::make_unique<CFakeCatalogReader>(generation);
-        fake = reader.get();
-        core.m_pReader = std::move(reader);
-        fake->m_pFrame = &core;
-        core.m_nRunFileVersion = static_cast<uint8_t>(generation);
-        core.m_options.mode = 1;
-        core.m_options.fileVersion = generation;
-        core.m_tablesRoot = ui.TreeInsertFirst(TREE_ROOT, u"Tables");
-    }
-    // Plain tables (no columns, no rows) on the given definition pages.
-    void AddTables(std::initializer_list<int32_t> pages)
-    {
-        for (int32_t page : pages)
-            fake->tables[page];
-    }
-    void Standard()
-    {
-        core.SearchTableCatalog(1);
-        core.ListTables(1);
-    }
-    std::string Tree() { return U16ToUtf8(DumpTree(ui)); }
-
-    CHeadlessUi ui;
-    CFrameCore core{ui};
-    CFakeCatalogReader* fake = nullptr;
-};
+FakeTable Catalog(std::vector<std::optional<FakeRow>> rows) { return CatalogTable(std::move(rows)); }
 
 TEST(TableListing, NamesCopiesRecoveredAndSystemTables)
 {
@@ -66,7 +23,7 @@ TEST(TableListing, NamesCopiesRecoveredAndSystemTables)
                                      Obj(10, u"Orders"), Obj(0, u"Zero"), Obj(1, u"One"), Obj(500, u"DataPage"),
                                      Obj(2000, u"Beyond"), Obj(16, u"")});
         h.AddTables({10, 11, 12, 13, 14, 15, 16});
-        h.Standard();
+        h.ListStandard();
         const std::string system = showSystem ? "  MSysObjects\n" : "";
         EXPECT_EQ(h.Tree(), "Tables\n  msysLocal\n" + system +
                                 "  RecoveredTable_3\n  Orders_Copy_Copy\n  Orders_Copy\n  Orders\n");
@@ -81,7 +38,7 @@ TEST(TableListing, TableItemsCarryTagAndCheckBox)
     Harness h;
     h.fake->tables[2] = Catalog({Obj(10, u"First"), Obj(11, u"Second"), Obj(12, u"Third")});
     h.AddTables({10, 11, 12});
-    h.Standard();
+    h.ListStandard();
     const std::vector<TreeItem> items = h.ui.TreeGetChildren(h.core.m_tablesRoot);
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(h.ui.TreeGetText(items[0]), u"Third");
@@ -153,7 +110,7 @@ TEST(TableListing, IndexesUnderEachTable)
                                   Index(u"fk", 10, u"cust ", false, true, false),
                                   Index(u"byDate", 10, u"date , id ", false, false, false)};
     h.fake->tables[11].indexes = {Index(u"fkOnly", 11, u"order ", false, true, false)};
-    h.Standard();
+    h.ListStandard();
     EXPECT_EQ(h.Tree(),
               "Tables\n"
               "  Plain\n"
@@ -185,7 +142,7 @@ TEST(TableListing, IndexesOnlyForTheFirst3000Tables)
         h.fake->tables[page].indexes = {Index(u"ix", page, u"c ", false, false, false)};
     }
     h.fake->tables[2] = Catalog(rows);
-    h.Standard();
+    h.ListStandard();
     ASSERT_EQ(h.core.m_tableList.size(), 3001u);
     const std::vector<TreeItem> items = h.ui.TreeGetChildren(h.core.m_tablesRoot);
     ASSERT_EQ(items.size(), 3001u);
@@ -206,7 +163,7 @@ TEST(TableListing, Jet3CatalogWithoutReadableDefinitionUsesFixedLayout)
         catalog.pages.push_back({row});
         h.fake->tables[2] = catalog;
         h.AddTables({10});
-        h.Standard();
+        h.ListStandard();
         EXPECT_EQ(h.Tree(), generation == 3 ? "Tables\n  Orders\n" : "Tables\n") << generation;
     }
 }
