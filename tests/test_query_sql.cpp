@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HeadlessUi.h"
 #include "QuerySql.h"
 #include "TextUtil.h"
 
@@ -148,6 +149,21 @@ TEST(QuerySql, GroupingKeepsLoadOrderPerAttribute)
     EXPECT_EQ(lists.at(6)[0].expression, u"first");
     EXPECT_EQ(lists.at(6)[2].expression, u"third");
     EXPECT_TRUE(GroupQueryRows(rows, 8).empty());
+}
+
+TEST(QuerySql, ShowQuerySqlPutsTheTextIntoTheQueryBox)
+{
+    CHeadlessUi ui;
+    CFrameCore core(ui);
+    ui.ShowRecordList(true);
+    std::vector<QueryRow> rows = {Row(1, 5), Row(5, 0, u"T"), Row(6, 0, u"", u"", u"T.*")};
+    const std::u16string text = core.ShowQuerySql(rows, 7);
+    EXPECT_EQ(text, u" DELETE T.*  FROM T ;");
+    EXPECT_EQ(ui.m_strQueryText, text);
+    EXPECT_FALSE(ui.m_bRecordListVisible);
+    ASSERT_EQ(core.m_attributeLists.size(), 3u);
+    EXPECT_EQ(core.BuildFromClause(5), u"  FROM T");
+    EXPECT_EQ(core.BuildQuerySql(), text);
 }
 
 }  // namespace
