@@ -145,6 +145,18 @@ public:
 
 private:
     // ---- scan driver and record view helpers ----
+    // Marks a worker alive and hands it to the user interface; the mark drops when it returns.
+    void StartCoreWorker(int (CFrameCore::*worker)());
+    // Releases the tags of the three group roots and of their direct children.
+    void ReleaseRootTags();
+    // Closes the reader's file when `path` names the very file it holds open.
+    void ReleaseReaderHoldOn(const std::string& path);
+    // Moves a finished batch of lines into the record list and counts them.
+    void HandOverLines(CRecordLines& batch, size_t& linesShown);
+
+    std::string m_strRunPath;       // the path copied at Open for the scan worker
+    TreeItem m_clickedItem = 0;     // the item of the last click
+    int m_nStatusColumn = -1;       // list column of the deleted-row marks, -1 when absent
 
     // ---- listing helpers ----
     // Walks the data pages of a catalog table from `firstOrdinal` on: beginPage runs before the

@@ -1,0 +1,206 @@
+// The record view: a click on a tree item, the record loader and the record list's columns
+// and lines.
+
+#include <string_view>
+
+#include "FrameCore.h"
+
+namespace {
+
+// The list shows at most this many table columns.
+constexpr int kMaxListColumns = 256;
+constexpr int kColumnWidth = 200;
+// Lines go to the list in blocks of this many.
+constexpr size_t kLinesPerBatch = 4096;
+
+const char16_t* const kStatusHeading = u"Status";
+const char16_t* const kDeletedMark = u"Deleted Record";
+
+// Empty, one blank and "False" count as blank cells; a line of blank cells only is dropped.
+bool IsBlankCell(std::u16string_view text)
+{
+    return text.empty() || text == u" " || text == u"False";
+}
+
+std::u16string CountedCaption(const std::u16string& table, size_t lines)
+{
+    const std::string count = std::to_string(lines);
+    return table + u" [" + std::u16string(count.begin(), count.end()) + u"]";
+}
+
+}  // namespace
+
+int CFrameCore::CurrentColumnCount() const
+{
+    // The run's file version and the reader's generation agree: both come from the same
+    // reader selection.
+    return m_pReader ? m_pReader->TdefColumnCount() : 0;
+}
+
+int CFrameCore::OnTreeItemClicked(TreeItem item)
+{
+    m_clickedItem = item;
+    if (IsBusy()) {
+        m_ui.TreeSelect(item);
+        m_ui.MessageBox(MSG_STOP_RUNNING_FIRST, MsgButtons::Ok, MsgIcon::Information);
+        return 0;
+    }
+    // Without a reader (a reader selection failed after the previous one was retired) the
+    // items of the tree point into a file that is no longer read: nothing happens.
+    if (!m_pReader)
+        return 0;
+
+    m_strCurrentTable = m_ui.TreeGetText(item);
+    ShowCaption(m_strCurrentTable);
+    m_ui.ShowRecordList(true);
+    m_ui.SetQueryText(u"");
+
+    if (m_ui.TreeGetParent(item) == TREE_ROOT)
+        return 0;
+    const std::optional<TreeNodeData> tag = m_ui.TreeGetTag(item);
+    if (!tag)
+        return 0;
+
+    m_bStopRequested.store(false);
+    ClearRecordList(CurrentColumnCount() + 1);
+    SetRunning(1);
+    switch (tag->kind) {
+    case NodeTable:
+        m_nCurrentTablePage = tag->id;
+        m_ui.ProgressShow(true);
+        SendLogLine(u"Please wait while " + m_strCurrentTable + u" Table is scanning....");
+        StartCoreWorker(&CFrameCore::RecordLoadWorker);
+        return 1;
+    case NodeQuery: {
+        auto it = m_queryMap.find(tag->id);
+        if (it != m_queryMap.end())
+            ShowQuerySql(it->second, tag->id);
+        SetRunning(0);
+        return 1;
+    }
+    default:
+        SetRunning(0);
+        return 0;
+    }
+}
+
+int CFrameCore::RecordLoadWorker()
+{
+    const int32_t page = m_nCurrentTablePage;
+    if (!m_pReader || page < 0 || static_cast<uint64_t>(page) > m_pReader->m_nPageCount) {
+        SetRunning(0);
+        m_ui.ProgressShow(false);
+        return 1;
+    }
+    m_pReader->ParseTableDef(page);
+    SetupRecordColumns();
+    FillRecordRows();
+    SetRunning(0);
+    m_ui.ProgressShow(false);
+
+    const size_t lines = m_ui.RecordLineCount();
+    if (lines > 0)
+        ShowCaption(CountedCaption(m_strCurrentTable, lines));
+    const std::string count = std::to_string(lines);
+    SendLogLine(m_strCurrentTable + u"[" + std::u16string(count.begin(), count.end()) + u"] records found.");
+    return 1;
+}
+
+void CFrameCore::SetupRecordColumns()
+{
+    if (!m_pReader)
+        return;
+    const int n = CurrentColumnCount();
+    int i = 0;
+    for (; i < n && i < kMaxListColumns && !m_bStopRequested.load(); ++i)
+        m_ui.RecordInsertColumn(i, m_pReader->GetColumnName(i), kColumnWidth);
+    // Deleted rows, when they are listed, carry their mark in a column after the table's.
+    if (m_options.showDeletedRecords == 1 && !m_bStopRequested.load()) {
+        m_ui.RecordInsertColumn(i, kStatusHeading, kColumnWidth);
+        m_nStatusColumn = i;
+    }
+}
+
+void CFrameCore::HandOverLines(CRecordLines& batch, size_t& linesShown)
+{
+    if (batch.Empty())
+        return;
+    linesShown += batch.LineCount();
+    m_ui.RecordAppendLines(std::move(batch));
+    batch.Clear();
+    // The caption counts up while the table loads, one step per block of lines.
+    if (!m_strCurrentTable.empty())
+        ShowCaption(CountedCaption(m_strCurrentTable, linesShown));
+}
+
+void CFrameCore::FillRecordRows()
+{
+    if (IsRunning() == 0 || !m_pReader)
+        return;
+    MdbParent& reader = *m_pReader;
+    const int32_t table = m_nCurrentTablePage;
+    const bool showDeleted = m_options.showDeletedRecords == 1;
+
+    const uint64_t total = reader.CountTableRows(table);
+    m_ui.ProgressSetRange(0, static_cast<int64_t>(total) + 1);
+    m_ui.ProgressSetPos(0);
+
+    CRecordLines batch;
+    size_t linesShown = m_ui.RecordLineCount();
+    uint64_t processed = 0;
+    for (int64_t b = 1; IsRunning() == 1; ++b) {
+        if (!reader.GotoTablePage(table, b))
+            break;
+        m_ui.ProgressSetPos(static_cast<int64_t>(processed));
+        const int rows = reader.m_nPageRows;
+        const int32_t page = reader.m_nCurrentPage;
+        for (int i = 0; i < rows; ++i) {
+            ++processed;
+            const int n = CurrentColumnCount();
+            RowCells cells = reader.GetRow(i);
+            if (cells.empty())
+                continue;
+            const bool deleted = cells[0].rowDeleted != 0;
+            if (deleted && !showDeleted)
+                continue;  // the cells go with the array
+
+            batch.BeginLine();
+            int blank = 0;
+            for (int j = 0; j < n; ++j) {
+                const std::u16string text = reader.FormatValue(j, cells, page, FORMAT_DISPLAY);
+                // The list has no column for cells beyond its last one.
+                if (j < kMaxListColumns)
+                    batch.AppendCell(text);
+                if (IsBlankCell(text))
+                    ++blank;
+                if (static_cast<size_t>(j) < cells.size())
+                    reader.FreeBuffer(cells[static_cast<size_t>(j)].data);
+            }
+            if (blank == n) {
+                batch.RemoveLastLine();
+                continue;
+            }
+            if (showDeleted)
+                batch.AppendCell(deleted ? kDeletedMark : u"");
+            if (batch.LineCount() >= kLinesPerBatch)
+                HandOverLines(batch, linesShown);
+        }
+    }
+    HandOverLines(batch, linesShown);
+    m_ui.ProgressSetPos(static_cast<int64_t>(total) + 1);
+}
+
+void CFrameCore::ClearRecordList(int count)
+{
+    if (count <= 0)
+        return;
+    m_ui.RecordDeleteAllLines();
+    // The deleted-row mark column counts as one of the columns to delete.
+    if (m_nStatusColumn >= 0) {
+        m_ui.RecordDeleteColumn(m_nStatusColumn);
+        m_nStatusColumn = -1;
+        --count;
+    }
+    for (int i = 0; i < count && m_ui.RecordColumnCount() > 0; ++i)
+        m_ui.RecordDeleteColumn(0);
+}

@@ -1,0 +1,156 @@
+// The scan run: the Open and Stop commands, the scan options dialog's OK steps and the scan
+// worker that opens the file and drives the listing steps.
+
+#include <sys/stat.h>
+
+#include "FrameCore.h"
+#include "SelectReader.h"
+#include "TextUtil.h"
+
+void CFrameCore::OnOpen()
+{
+    if (IsBusy()) {
+        m_ui.MessageBox(MSG_STOP_RUNNING_FIRST, MsgButtons::Ok, MsgIcon::Information);
+        return;
+    }
+    if (!m_ui.RunScanOptionsDialog()) {
+        m_ui.MessageBox(MSG_SELECT_CORRUPT_FILE, MsgButtons::Ok, MsgIcon::Information);
+        return;
+    }
+    // The dialog ends with OK only after a reader was made; a run without one has nothing to read.
+    if (!m_pReader)
+        return;
+
+    m_strRunPath = m_options.filePath;
+    m_bStopRequested.store(false);
+    m_nRunFileVersion = static_cast<uint8_t>(m_options.fileVersion);
+    m_ui.LogClear();
+    SetRunning(1);
+
+    const std::u16string path = Utf8ToU16(m_strRunPath);
+    ShowCaption(path);
+    SendLogLine(path + u" File is selected for recovery....");
+    m_ui.ProgressShow(true);
+    m_ui.ProgressSetPos(0);
+    m_ui.ShowRecordList(false);
+    StartCoreWorker(&CFrameCore::ScanWorker);
+}
+
+void CFrameCore::OnStop()
+{
+    if (IsRunning() != 1)
+        return;
+    if (m_ui.MessageBox(MSG_CONFIRM_STOP, MsgButtons::YesNo, MsgIcon::Information) == MsgResult::Yes) {
+        SetRunning(0);
+        m_bStopRequested.store(true);
+    }
+}
+
+void CFrameCore::ReleaseReaderHoldOn(const std::string& path)
+{
+    // The reader keeps its file open, and exclusively, until the next file is chosen. Choosing
+    // the same file again must not find it held by this very process.
+    if (!m_pReader || !m_pReader->File().IsOpen())
+        return;
+    struct stat named {};
+    struct stat held {};
+    if (::stat(path.c_str(), &named) == 0 && ::fstat(m_pReader->File().Descriptor(), &held) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        m_pReader->CloseFile();
+}
+
+CFrameCore::AcceptResult CFrameCore::AcceptScanOptions(const std::string& path, int modeIndex, int versionChoice,
+                                                       bool showSystemTables, bool showDeletedRecords)
+{
+    struct stat named {};
+    if (path.empty() || ::stat(path.c_str(), &named) != 0) {
+        m_ui.MessageBox(MSG_INVALID_PATH, MsgButtons::Ok, MsgIcon::Information);
+        return AcceptResult::InvalidPath;
+    }
+    m_options.filePath = path;
+    m_options.mode = modeIndex == 1 ? 2 : 1;
+
+    m_fileProbe.Close();
+    ReleaseReaderHoldOn(path);
+    if (m_fileProbe.Open(path) != CReadOnlyFile::OpenResult::Ok) {
+        m_ui.MessageBox(MSG_FILE_IN_USE, MsgButtons::Ok, MsgIcon::Information);
+        return AcceptResult::FileInUse;
+    }
+
+    if (m_pReader) {
+        m_pReader->CloseFile();
+        ClearRecordList(CurrentColumnCount() + 1);
+        m_pTdefPageArray.reset();
+        m_pReader.reset();
+    }
+    m_indexedTablePages.clear();
+
+    SelectReaderResult selected = SelectReader(m_fileProbe, versionChoice);
+    if (!selected.reader) {
+        // The probe stays open until the next OK closes it.
+        m_ui.MessageBox(selected.message, MsgButtons::Ok, MsgIcon::Information);
+        return AcceptResult::DetectionFailed;
+    }
+    m_pReader = std::move(selected.reader);
+    m_options.fileVersion = selected.fileVersion;
+    m_fileProbe.Close();
+
+    m_options.showDeletedRecords = showDeletedRecords ? 1 : 0;
+    m_options.showSystemTables = showSystemTables ? 1 : 0;
+    return AcceptResult::Accepted;
+}
+
+int CFrameCore::ScanWorker()
+{
+    if (!m_pReader || !m_pReader->OpenFile(m_strRunPath)) {
+        SetRunning(0);
+        m_ui.ProgressShow(false);
+        return 0;
+    }
+    m_pReader->m_pFrame = this;
+
+    // A run replaces the tree of the previous one.
+    ReleaseRootTags();
+    m_queriesRoot = 0;
+    m_relationshipsRoot = 0;
+    m_relationshipTags.clear();
+    m_ui.TreeDeleteAll();
+    m_tablesRoot = m_ui.TreeInsertFirst(TREE_ROOT, u"Tables");
+
+    ClearRecordList(CurrentColumnCount() + 1);
+    m_pTdefPageArray.reset();
+
+    SendLogLine(m_options.mode == 1 ? u"Standard Mode selected to scan the corrupt file."
+                                    : u"Advanced Mode selected to scan the corrupt file.");
+    if (m_options.fileVersion == 3)
+        SendLogLine(u"File version \"Access 97\" is selected.");
+    else if (m_options.fileVersion == 4)
+        SendLogLine(u"File version \"Access(2000-2010)\" is selected.");
+    if (m_options.showSystemTables == 1)
+        SendLogLine(u"User has selected \"Show system Tables\" option.");
+    if (m_options.showDeletedRecords == 1)
+        SendLogLine(u"User has selected \"Deleted records\" option.");
+
+    // Each step returns early on a stop request; the run still goes through all of them.
+    if (m_options.mode == 2) {
+        ListScannedTables(1);
+    } else {
+        SearchTableCatalog(1);
+        ListTables(1);
+    }
+    SendLogLine(u"Listing Queries...");
+    ListQueries();
+    LoadQueryDefinitions();
+    SendLogLine(u"Listing relationships...");
+    ListRelationships();
+
+    ShowCaption(Utf8ToU16(m_options.filePath));
+    SendFrameMessage(WM_PROGRESS_RESET, 0, 100);
+    SendFrameMessage(WM_PROGRESS_SETPOS, 100, 0);
+    SetRunning(0);
+    m_ui.ProgressShow(false);
+    SendLogLine(MSG_SCAN_COMPLETED);
+    m_ui.TreeExpand(m_tablesRoot);
+    m_ui.MessageBox(MSG_SCAN_COMPLETED, MsgButtons::Ok, MsgIcon::Information);
+    return 1;
+}
