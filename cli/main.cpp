@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "ScanCommands.h"
 
 namespace {
 
@@ -16,6 +17,10 @@ struct Command {
 
 const Command kCommands[] = {
     {"info", RunInfoCommand, "page geometry, encoding and table-definition pages of a database file"},
+    {"scan", RunScanCommand, "one scan run: the log lines, then the tree"},
+    {"tree", RunTreeCommand, "one scan run: the tree only"},
+    {"records", RunRecordsCommand, "the record grid of one table item (CSV, TSV or JSON)"},
+    {"sql", RunSqlCommand, "the SQL text rebuilt for one saved query item"},
 };
 
 void PrintUsage(FILE* out)

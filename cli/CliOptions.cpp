@@ -1,0 +1,127 @@
+#include "CliOptions.h"
+
+#include <cstdint>
+
+const char* const kCommonOptionsHelp =
+    "  --mode M             standard (walk the object catalog, default) or advanced (list every\n"
+    "                       table definition that the page scan finds)\n"
+    "  --file-version V     auto (detect from the header, default), 97 (Jet 3) or 2000 (Jet 4)\n"
+    "  --system-tables      list the system tables (MSys...) too\n"
+    "  --hide-deleted       leave the rows marked as deleted out (they are shown by default)\n"
+    "  --help               this text\n";
+
+namespace {
+
+CliParse Usage(const CliCommandSpec& spec, const std::string& problem)
+{
+    std::fprintf(stderr, "pagelens-cli: %s\n\n%s", problem.c_str(), spec.help);
+    return CliParse::Usage;
+}
+
+}  // namespace
+
+CliParse ParseCliOptions(const Args& args, const CliCommandSpec& spec, CliScanOptions& options)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            std::fputs(spec.help, stdout);
+            return CliParse::Help;
+        } else if (a == "--mode") {
+            if (!value(v))
+                return Usage(spec, "--mode needs a value");
+            if (v == "standard")
+                options.modeIndex = 0;
+            else if (v == "advanced")
+                options.modeIndex = 1;
+            else
+                return Usage(spec, "unknown mode '" + v + "'");
+        } else if (a == "--file-version") {
+            if (!value(v))
+                return Usage(spec, "--file-version needs a value");
+            if (v == "auto")
+                options.versionChoice = 0;
+            else if (v == "97")
+                options.versionChoice = 1;
+            else if (v == "2000")
+                options.versionChoice = 2;
+            else
+                return Usage(spec, "unknown file version '" + v + "'");
+        } else if (a == "--system-tables") {
+            options.systemTables = true;
+        } else if (a == "--hide-deleted") {
+            options.hideDeleted = true;
+        } else if (a == "--save-log" && spec.acceptsSaveLog) {
+            if (!value(options.saveLog) || options.saveLog.empty())
+                return Usage(spec, "--save-log needs a file name");
+        } else if (a == "--format" && spec.acceptsFormat) {
+            if (!value(v))
+                return Usage(spec, "--format needs a value");
+            if (v != "csv" && v != "tsv" && v != "json")
+                return Usage(spec, "unknown format '" + v + "'");
+            options.format = v;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return Usage(spec, "unknown option '" + a + "'");
+        } else {
+            options.positional.push_back(a);
+        }
+    }
+    if (options.positional.size() != spec.positionalCount)
+        return Usage(spec, options.positional.size() < spec.positionalCount ? "missing argument"
+                                                                            : "too many arguments");
+    return CliParse::Run;
+}
+
+void CUtf8Writer::Put(std::u16string_view text)
+{
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t cu = text[i];
+        if (cu < 0x80) {
+            m_buffer.push_back(static_cast<char>(cu));
+            continue;
+        }
+        if (cu < 0x800) {
+            m_buffer.push_back(static_cast<char>(0xC0 | (cu >> 6)));
+            m_buffer.push_back(static_cast<char>(0x80 | (cu & 0x3F)));
+            continue;
+        }
+        uint32_t cp = cu;
+        if (cu >= 0xD800 && cu <= 0xDFFF) {
+            // A high surrogate followed by a low one is one code point; any other is U+FFFD.
+            if (cu <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+                cp = 0x10000 + ((cu - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+                ++i;
+            } else {
+                cp = 0xFFFD;
+            }
+        }
+        if (cp < 0x10000) {
+            m_buffer.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            m_buffer.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            m_buffer.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            m_buffer.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            m_buffer.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            m_buffer.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            m_buffer.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    FlushIfFull();
+}
+
+void CUtf8Writer::Flush()
+{
+    if (!m_buffer.empty()) {
+        std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_pOut);
+        m_buffer.clear();
+    }
+    std::fflush(m_pOut);
+}
