@@ -112,7 +112,9 @@ bool Mdb_Info::ParseTableDef(int32_t page)
     const uint64_t fileLength = m_nFileLength;
     int64_t names = 0;     // bytes of name records consumed so far
     int64_t namesEnd = 0;  // position after the last name record
-    m_columns4.reserve(static_cast<size_t>(columnCount));
+    // The stored count is not trusted for the allocation: no more entries than the assembled
+    // definition can hold are reserved (a damaged count of 65535 would otherwise cost megabytes).
+    m_columns4.reserve(static_cast<size_t>(std::min(columnCount, std::max<int64_t>(size - pos, 0) / kEntrySize + 1)));
     for (int64_t i = 1; i <= columnCount; ++i) {
         ColumnDef column;
         int64_t q = pos;

@@ -1,0 +1,180 @@
+// Damaged copies of the bundled databases are scanned in both modes, every table is loaded and
+// every query's SQL rebuilt: nothing may crash, loop or grow without bound.
+//
+// Bounds, stated in page reads and bytes rather than time:
+//  - page reads (another page brought into the buffer): the page scan reads each of the P
+//    pages once; a listing step or a table load parses one definition (its chain holds at
+//    most P pages, each taken twice) and walks the page map, reading each data page of the
+//    table for its row count and again for its rows. Long values are the one part whose cost
+//    grows with the rows: a memo cell may read its chain, at most P pieces of up to four
+//    reads each; the sweep damages one such chain. The catalog walks check each row's Id
+//    against the page it names, two reads per row slot, so a damaged row table adds up to
+//    kReadsPerSlot reads for each of its (at most 2040) slots. A run therefore stays below
+//        kReadsPerPage * P * (tagged items + kFixedSteps + damaged memo chains)
+//          + kReadsPerSlot * kSlotsPerPage * damaged row tables
+//  - ReadPage calls: calls for the page already in the buffer are the row-slot loops, at
+//    most 65535 slots (a u16 count) per data page visited; the harness stops a run at
+//    kCallGuard calls, and at a quadratic number of page reads, so that a reader that loops
+//    shows up as a failure, not as a hang.
+//  - memory: the loaded lines of one table and the lists that the reader and the core hold
+//    stay below a small multiple of the file's size plus a constant.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "FileDamage.h"
+#include "MdbParent.h"
+#include "PageImages.h"
+#include "ScanHarness.h"
+#include "TestData.h"
+
+namespace {
+
+constexpr uint64_t kReadsPerPage = 8;
+constexpr uint64_t kReadsPerSlot = 2;
+constexpr uint64_t kSlotsPerPage = 2040;
+constexpr uint64_t kCallGuard = uint64_t{1} << 24;
+constexpr uint64_t kFixedSteps = 16;
+constexpr uint64_t kLineBytesPerFileByte = 8;
+constexpr uint64_t kHeldBytesPerFileByte = 4;
+constexpr uint64_t kByteAllowance = 1u << 20;
+
+// The first memo value of the file that is stored outside its row: where its reference lies.
+bool FindMemoReference(const std::string& path, MemoReference& found)
+{
+    std::unique_ptr<MdbParent> reader = OpenReader(path);
+    if (!reader || !reader->ScanAllPages())
+        return false;
+    const std::vector<int32_t> tables = *reader->m_pTdefPages;
+    for (int32_t table : tables) {
+        if (!reader->ParseTableDef(table))
+            continue;
+        std::vector<int> memoColumns;
+        for (size_t c = 0; c < reader->Columns().size(); ++c)
+            if (reader->Columns()[c].TypeCode() == COL_MEMO)
+                memoColumns.push_back(static_cast<int>(c));
+        if (memoColumns.empty())
+            continue;
+        for (int64_t ordinal = 1; reader->GotoTablePage(table, ordinal); ++ordinal) {
+            const int rows = reader->m_nPageRows;
+            for (int slot = 0; slot < rows; ++slot) {
+                RowCells cells = reader->GetRow(slot);
+                for (int c : memoColumns) {
+                    if (static_cast<size_t>(c) >= cells.size() || !cells[c].IsPresent() || cells[c].length != 12)
+                        continue;
+                    const uint8_t* reference = cells[c].data.get();
+                    const uint16_t flags = ReadU16(reference + 2);
+                    if (flags == 0x8000)
+                        continue;
+                    found.dataPage = static_cast<uint32_t>(reader->m_nCurrentPage);
+                    found.offset = static_cast<uint32_t>(cells[c].pageOffset);
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+struct SweepTotals {
+    size_t copies = 0;
+    size_t runs = 0;
+    size_t tablesLoaded = 0;
+    uint64_t pageReads = 0;
+};
+
+void SweepFile(const std::string& name, SweepTotals& totals)
+{
+    const std::string path = TestDataPath(name);
+    const FileBytes original = ReadWholeFile(path);
+    ASSERT_GT(original.size(), 4096u) << name;
+    const int generation = original[20] == 0 ? 3 : 4;
+
+    MemoReference memo;
+    const bool hasMemo = FindMemoReference(path, memo);
+    uint64_t seed = 0x5eed;
+    for (char c : name)
+        seed = seed * 131 + static_cast<unsigned char>(c);
+    std::vector<DamagedCopy> copies = MakeDamagedCopies(original, generation, seed, hasMemo ? &memo : nullptr);
+    ASSERT_GE(copies.size(), 35u) << name;
+    copies.insert(copies.begin(), DamagedCopy{"undamaged", original});
+
+    const uint64_t originalPages = original.size() / (generation == 3 ? 2048 : 4096);
+    for (const DamagedCopy& copy : copies) {
+        const std::string copyPath = WriteTempFile(copy.bytes);
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE(name + ": " + copy.label + (mode == 0 ? ", Standard Mode" : ", Advanced Mode"));
+            ScanRunOptions options;
+            options.versionChoice = generation == 3 ? 1 : 2;
+            options.modeIndex = mode;
+            // The guard that turns a loop into a failure: quadratic, far above every bound below.
+            options.readBudget = 64 * (originalPages + 2) * (originalPages + 2) + 4096;
+            options.callBudget = kCallGuard;
+            const ScanRunReport report = RunWholeScan(copyPath, options);
+            ASSERT_TRUE(report.accepted);
+            EXPECT_FALSE(report.budgetExceeded) << report.pageReads << " page reads, " << report.readCalls << " calls";
+
+            const uint64_t pages = std::max<uint64_t>(report.pageCount, 1);
+            const uint64_t items = report.tableItems + report.queryItems + report.otherTaggedItems;
+            const uint64_t memoChains = hasMemo ? 1 : 0;
+            const uint64_t rowTables = copy.label.find("data page") != std::string::npos ? 1 : 0;
+            EXPECT_LE(report.pageReads, kReadsPerPage * pages * (items + kFixedSteps + memoChains) +
+                                            kReadsPerSlot * kSlotsPerPage * rowTables)
+                << items << " items, " << pages << " pages";
+            const uint64_t length = copy.bytes.size();
+            EXPECT_LE(report.maxLinesBytes, kLineBytesPerFileByte * length + kByteAllowance);
+            EXPECT_LE(report.maxHeldBytes, kHeldBytesPerFileByte * length + kByteAllowance);
+
+            if (copy.label == "undamaged") {
+                // The harness really reaches the tables: an undamaged file lists and loads them.
+                EXPECT_GT(report.tableItems, 0u);
+                EXPECT_GT(report.scanReads, report.pageCount / 2);
+            }
+            if (std::getenv("PAGELENS_SWEEP_VERBOSE") != nullptr)
+                std::printf("%s | %s | mode %d: P=%llu reads=%llu calls=%llu scan=%llu maxClick=%llu items=%llu lines=%zu "
+                            "lineBytes=%zu held=%zu sql=%zu\n",
+                            name.c_str(), copy.label.c_str(), mode, (unsigned long long)report.pageCount,
+                            (unsigned long long)report.pageReads, (unsigned long long)report.readCalls,
+                            (unsigned long long)report.scanReads,
+                            (unsigned long long)report.maxClickReads, (unsigned long long)items,
+                            report.linesLoaded, report.maxLinesBytes, report.maxHeldBytes, report.sqlUnits);
+            ++totals.runs;
+            totals.tablesLoaded += report.tableItems;
+            totals.pageReads += report.pageReads;
+        }
+        std::filesystem::remove(copyPath);
+        ++totals.copies;
+    }
+}
+
+class CorruptionSweep : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CorruptionSweep, DamagedCopiesScanAndLoadWithinBounds)
+{
+    SweepTotals totals;
+    SweepFile(GetParam(), totals);
+    EXPECT_GT(totals.tablesLoaded, 0u);
+}
+
+// Every bundled file, Jet 3 and Jet 4, with and without long values, queries and indexes.
+INSTANTIATE_TEST_SUITE_P(BundledFiles, CorruptionSweep,
+                         ::testing::Values("testV1997.mdb", "test2V1997.mdb", "delTestV1997.mdb", "indexTestV1997.mdb",
+                                           "overflowTestV1997.mdb", "queryTestV1997.mdb", "DateTestDatabase.mdb",
+                                           "V2000-empty.mdb", "delTestV2000.mdb", "fixedNumericTestV2000.mdb",
+                                           "indexTestV2000.mdb", "overflowTestV2000.mdb", "queryTestV2000.mdb",
+                                           "test2V2000.mdb", "complexDataTestV2007.accdb", "delTestV2007.accdb",
+                                           "queryTestV2007.accdb", "testV2007.accdb"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+}  // namespace
