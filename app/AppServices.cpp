@@ -1,0 +1,96 @@
+#include "AppServices.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
+
+#include "AppTexts.h"
+
+namespace AppServices {
+
+MessagePresenter& MessageHook()
+{
+    static MessagePresenter hook;
+    return hook;
+}
+
+UrlOpener& UrlHook()
+{
+    static UrlOpener hook;
+    return hook;
+}
+
+SavePathAsker& SavePathHook()
+{
+    static SavePathAsker hook;
+    return hook;
+}
+
+MsgResult ShowMessage(QWidget* owner, const QString& text, MsgButtons buttons, MsgIcon icon)
+{
+    if (MessageHook())
+        return MessageHook()(text, buttons, icon);
+    QMessageBox box(icon == MsgIcon::Question ? QMessageBox::Question : QMessageBox::Information,
+                    AppText::ProductName, text,
+                    buttons == MsgButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok,
+                    owner);
+    box.setContextMenuPolicy(Qt::PreventContextMenu);
+    const int answer = box.exec();
+    if (buttons == MsgButtons::Ok)
+        return MsgResult::Ok;
+    return answer == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
+}
+
+bool OpenUrl(const QUrl& url)
+{
+    if (UrlHook())
+        return UrlHook()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+QString AskSaveLogPath(QWidget* owner)
+{
+    if (SavePathHook())
+        return SavePathHook()();
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("Text Files (*.TXT)"));
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setContextMenuPolicy(Qt::PreventContextMenu);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+namespace {
+
+// The page beside the program in the build tree, else the installed one.
+QString DefaultHelpPage()
+{
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/index.html"));
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString shared = QDir(QCoreApplication::applicationDirPath())
+                               .filePath(QStringLiteral("../share/pagelens/help/index.html"));
+    if (QFileInfo::exists(shared))
+        return QDir::cleanPath(shared);
+    return QStringLiteral(PAGELENS_HELP_INSTALLED);
+}
+
+}  // namespace
+
+QUrl HelpPageUrl()
+{
+    QSettings settings;
+    const QString stored = settings.value(AppText::HelpPageKey).toString();
+    if (!stored.isEmpty())
+        return QUrl::fromUserInput(stored);
+    return QUrl::fromLocalFile(DefaultHelpPage());
+}
+
+}  // namespace AppServices

@@ -1,0 +1,24 @@
+#pragma once
+// Fixed texts and settings names of the desktop application.
+
+#include <QString>
+
+namespace AppText {
+
+inline const QString ProductName = QStringLiteral("Veltra Pagelens v20.0");       // message boxes, About
+inline const QString FrameTitle = QStringLiteral("Veltrane Pagelens v20.0");      // main window, status pane
+inline const QString CategoryName = QStringLiteral("Veltrane Pagelens");          // ribbon category and panel
+inline const QString InitialCaption = QStringLiteral("Veltrane Pagelens");        // caption bar at start
+inline const QString FolderListTitle = QStringLiteral("Folder List");
+inline const QString LogPaneTitle = QStringLiteral(" ");
+inline const QString AnotherInstance = QStringLiteral("Another instance of application is already running");
+inline const QString InstanceLockName = QStringLiteral("{VeltranePAGELENS_EXE_RUNNING1}");
+
+// Settings: the organisation key of the application's settings and the values kept there.
+inline const QString SettingsOrganisation = QStringLiteral("VeltraPagelensvDori20.0");
+inline const QString SettingsApplication = QStringLiteral("Pagelens");
+inline const QString ApplicationLookKey = QStringLiteral("ApplicationLook");
+inline const QString HelpPageKey = QStringLiteral("HelpPage");
+constexpr int DefaultApplicationLook = 215;
+
+}  // namespace AppText

@@ -1,0 +1,96 @@
+#include "AutoScan.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+#include "AppServices.h"
+#include "FolderTree.h"
+#include "MainFrame.h"
+#include "ScanOptionsDialog.h"
+
+namespace CAutoScan {
+
+namespace {
+
+const char* const kScanCompleted = "Scanning process completed for the selected file.";
+
+void Finish(CMainFrame& frame)
+{
+    const QString path = qEnvironmentVariable("PAGELENS_SCREENSHOT");
+    if (path.isEmpty())
+        return;
+    QScreen* screen = frame.screen() != nullptr ? frame.screen() : QGuiApplication::primaryScreen();
+    QPixmap picture = screen != nullptr ? screen->grabWindow(0) : QPixmap();
+    if (picture.isNull() || picture.size().isEmpty())
+        picture = frame.grab();
+    const bool saved = picture.save(path, "PNG");
+    std::fprintf(stderr, "pagelens: %s %s\n", saved ? "screenshot written to" : "cannot write", qPrintable(path));
+    QCoreApplication::exit(saved ? 0 : 1);
+}
+
+void WaitUntilIdle(CMainFrame& frame)
+{
+    if (frame.Core().IsBusy() || frame.HasWorker()) {
+        QTimer::singleShot(200, &frame, [&frame] { WaitUntilIdle(frame); });
+        return;
+    }
+    QTimer::singleShot(800, &frame, [&frame] { Finish(frame); });
+}
+
+void ClickTable(CMainFrame& frame)
+{
+    CFolderTree* tree = frame.Tree();
+    const QString wanted = qEnvironmentVariable("PAGELENS_AUTOSCAN_TABLE");
+    QTreeWidgetItem* target = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount() && target == nullptr; ++i) {
+        QTreeWidgetItem* root = tree->topLevelItem(i);
+        for (int j = 0; j < root->childCount() && target == nullptr; ++j) {
+            QTreeWidgetItem* child = root->child(j);
+            const auto tag = tree->Tag(tree->HandleOf(child));
+            if (!tag || tag->kind != NodeTable)
+                continue;
+            if (wanted.isEmpty() || child->text(0) == wanted)
+                target = child;
+        }
+    }
+    if (target == nullptr) {
+        std::fprintf(stderr, "pagelens: no table to click\n");
+        WaitUntilIdle(frame);
+        return;
+    }
+    tree->scrollToItem(target);
+    const QPoint at = tree->LabelRect(target).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &release);
+    QTimer::singleShot(200, &frame, [&frame] { WaitUntilIdle(frame); });
+}
+
+}  // namespace
+
+bool Enabled() { return qEnvironmentVariableIsSet("PAGELENS_AUTOSCAN"); }
+
+void Start(CMainFrame& frame, const QString& file)
+{
+    AppServices::MessageHook() = [&frame](const QString& text, MsgButtons buttons, MsgIcon) {
+        std::fprintf(stderr, "pagelens: message: %s\n", qPrintable(text));
+        if (text == QLatin1String(kScanCompleted))
+            QTimer::singleShot(300, &frame, [&frame] { ClickTable(frame); });
+        return buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
+    };
+    QTimer::singleShot(300, &frame, [&frame, file] {
+        QTimer::singleShot(400, frame.ScanOptionsDialog(), [&frame] { frame.ScanOptionsDialog()->OkButton()->click(); });
+        frame.OpenWithPath(file);
+    });
+}
+
+}  // namespace CAutoScan

@@ -1,0 +1,167 @@
+#pragma once
+// The main window: the ribbon with its caption bar, the "Folder List" tree pane, the log pane,
+// the record pane (the grid and the read-only query text sharing one place) and the status bar
+// with its progress bar. It owns the frame core and is the core's user interface.
+//
+// Workers reach the window only through blocking hand-over: an IFrameUi call made on a worker
+// thread runs on the user-interface thread while the worker waits. Progress positions are
+// coalesced (the latest position wins), so a long scan does not queue one repaint per page.
+
+#include <QMainWindow>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "FrameCore.h"
+#include "FrameUi.h"
+
+class CFolderTree;
+class CRecordModel;
+class CRibbonBar;
+class CScanOptionsDialog;
+class QDockWidget;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QStackedWidget;
+class QTableView;
+class QTimer;
+
+class CMainFrame : public QMainWindow, public IFrameUi {
+    Q_OBJECT
+public:
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CFrameCore& Core() { return *m_pCore; }
+
+    // ---- commands ----
+    void OnOpenCommand();
+    void OnStopCommand();
+    void OnLogCommand();
+    void OnHelpCommand();
+    void OnAboutCommand();
+    // The Open command with the scan options dialog's path filled in (start-up with a file).
+    void OpenWithPath(const QString& path);
+    // Stop is enabled exactly while the core's running flag is set.
+    void UpdateCommandUi();
+    // Installs the visual style and stores its number as "ApplicationLook".
+    void ApplyApplicationLook(int look);
+    int ApplicationLook() const { return m_nApplicationLook; }
+
+    // Runs the user-interface thread's events until no worker thread is left.
+    void WaitForWorker();
+    bool HasWorker() const { return m_worker.joinable() && !m_bWorkerDone.load(); }
+    // The exit code asked for by closing, once it was asked.
+    std::optional<int> ExitCode() const { return m_exitCode; }
+
+    // ---- parts, for the start-up driver and the tests ----
+    CRibbonBar* Ribbon() const { return m_pRibbon; }
+    QLabel* CaptionBar() const { return m_pCaption; }
+    CFolderTree* Tree() const { return m_pTree; }
+    QDockWidget* FolderPane() const { return m_pFolderPane; }
+    QDockWidget* LogPane() const { return m_pLogPane; }
+    QListWidget* LogList() const { return m_pLogList; }
+    QStackedWidget* RecordPane() const { return m_pRecordPane; }
+    QTableView* RecordView() const { return m_pRecordView; }
+    CRecordModel* RecordModel() const { return m_pRecordModel; }
+    QPlainTextEdit* QueryTextBox() const { return m_pQueryText; }
+    QLabel* StatusPane() const { return m_pStatusPane; }
+    QProgressBar* ProgressBar() const { return m_pProgress; }
+    CScanOptionsDialog* ScanOptionsDialog() const { return m_pScanDialog; }
+    // The query text as handed over (the text box shows it with plain line breaks).
+    const std::u16string& QueryText() const { return m_strQueryText; }
+
+    // ---- IFrameUi ----
+    TreeItem TreeInsertFirst(TreeItem parent, const std::u16string& text) override;
+    void TreeSetTag(TreeItem item, const TreeNodeData& tag) override;
+    std::optional<TreeNodeData> TreeGetTag(TreeItem item) override;
+    void TreeClearTag(TreeItem item) override;
+    void TreeSetCheck(TreeItem item, bool checked) override;
+    void TreeExpand(TreeItem item) override;
+    void TreeSelect(TreeItem item) override;
+    void TreeDeleteAll() override;
+    std::u16string TreeGetText(TreeItem item) override;
+    TreeItem TreeGetParent(TreeItem item) override;
+    std::vector<TreeItem> TreeGetChildren(TreeItem parent) override;
+
+    void RecordInsertColumn(int index, const std::u16string& heading, int width) override;
+    void RecordDeleteColumn(int index) override;
+    int RecordColumnCount() override;
+    void RecordAppendLines(CRecordLines&& lines) override;
+    void RecordDeleteAllLines() override;
+    size_t RecordLineCount() override;
+    std::u16string RecordGetCell(size_t line, int column) override;
+
+    void ShowRecordList(bool listVisible) override;
+    void SetQueryText(const std::u16string& text) override;
+
+    void LogAppend(const std::u16string& line) override;
+    void LogClear() override;
+    std::vector<std::u16string> LogLines() override;
+
+    void ShowCaption(const std::u16string& text) override;
+    void ProgressShow(bool visible) override;
+    void ProgressSetRange(int64_t lower, int64_t upper) override;
+    void ProgressSetPos(int64_t pos) override;
+
+    MsgResult MessageBox(const std::u16string& text, MsgButtons buttons, MsgIcon icon) override;
+    bool RunScanOptionsDialog() override;
+    std::string AskSaveLogPath() override;
+    void OpenHelpPage() override;
+
+    void StartWorker(std::function<void()> work) override;
+    void RequestQuit(int exitCode) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    QMenu* createPopupMenu() override { return nullptr; }
+
+private:
+    void BuildRibbonAndCaption();
+    void BuildStatusBar();
+    void BuildPanes();
+    void BuildRecordPane();
+    bool OnUiThread() const;
+    // Runs f on the user-interface thread and returns its result; a worker waits meanwhile.
+    template <class F>
+    auto OnUi(F&& f) -> std::invoke_result_t<F&>;
+    void ApplyProgressRange(int64_t lower, int64_t upper);
+    void ApplyProgressPos(int64_t pos);
+    void OnWorkerFinished();
+    void JoinWorker();
+    QWidget* MessageOwner();
+
+    std::unique_ptr<CFrameCore> m_pCore;
+    CRibbonBar* m_pRibbon = nullptr;
+    QLabel* m_pCaption = nullptr;
+    CFolderTree* m_pTree = nullptr;
+    QDockWidget* m_pFolderPane = nullptr;
+    QDockWidget* m_pLogPane = nullptr;
+    QListWidget* m_pLogList = nullptr;
+    QStackedWidget* m_pRecordPane = nullptr;
+    QTableView* m_pRecordView = nullptr;
+    CRecordModel* m_pRecordModel = nullptr;
+    QPlainTextEdit* m_pQueryText = nullptr;
+    QLabel* m_pStatusPane = nullptr;
+    QProgressBar* m_pProgress = nullptr;
+    CScanOptionsDialog* m_pScanDialog = nullptr;
+    QTimer* m_pCommandTimer = nullptr;
+
+    QString m_strInitialPath;  // path for the next showing of the scan options dialog
+    std::u16string m_strQueryText;
+    int m_nApplicationLook = 0;
+    std::optional<int> m_exitCode;
+
+    // Progress bar: the range as given and the divisor that fits it into the bar's int range.
+    int64_t m_nProgressLower = 0;
+    int64_t m_nProgressScale = 1;
+    std::atomic<int64_t> m_nPendingProgressPos{0};
+    std::atomic<bool> m_bProgressPosQueued{false};
+
+    std::thread m_worker;
+    std::atomic<bool> m_bWorkerDone{true};
+};

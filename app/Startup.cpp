@@ -1,0 +1,74 @@
+#include "Startup.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+
+#include "AppImages.h"
+#include "AppTexts.h"
+#include "AutoScan.h"
+#include "InstanceGuard.h"
+#include "MainFrame.h"
+#include "SplashScreen.h"
+
+namespace {
+
+void PrintUsage(FILE* out)
+{
+    std::fprintf(out,
+                 "Usage: pagelens [FILE]\n"
+                 "Veltra Pagelens v20.0: viewer of Microsoft Access database files (.mdb, .accdb).\n\n"
+                 "With FILE, the scan options dialog opens at once with that path filled in.\n"
+                 "The file is only ever read; it is opened read-only with exclusive access.\n");
+}
+
+}  // namespace
+
+bool HandleHelpOption(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            PrintUsage(stdout);
+            return true;
+        }
+    }
+    return false;
+}
+
+int RunPagelens(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(AppText::SettingsOrganisation);
+    QCoreApplication::setApplicationName(AppText::SettingsApplication);
+    QGuiApplication::setApplicationDisplayName(AppText::ProductName);
+    QApplication::setWindowIcon(AppImages::ApplicationIcon());
+
+    // What is left after Qt took its own options: at most the file.
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    if (args.size() > 1 || (!args.isEmpty() && args.constFirst().startsWith(QLatin1Char('-')))) {
+        PrintUsage(stderr);
+        return 2;
+    }
+    const QString file = args.isEmpty() ? QString() : args.constFirst();
+
+    CInstanceGuard guard;
+    if (!CheckSingleInstance(guard))
+        return 0;
+
+    CMainFrame frame;
+    frame.show();
+    frame.showMaximized();
+    if (!CAutoScan::Enabled())
+        CSplashScreen::ShowSplash(&frame, AppImages::SplashBitmap());
+
+    if (!file.isEmpty()) {
+        if (CAutoScan::Enabled())
+            CAutoScan::Start(frame, file);
+        else
+            QTimer::singleShot(0, &frame, [&frame, file] { frame.OpenWithPath(file); });
+    }
+    return app.exec();
+}

@@ -1,0 +1,9 @@
+#pragma once
+// Start-up of the desktop viewer: command line, single-instance guard, settings, the main
+// frame shown maximised with its splash screen, and the scan options dialog at once when a file
+// was named.
+
+// Prints the usage and returns true when the command line asks for it (before any window).
+bool HandleHelpOption(int argc, char** argv);
+// Runs the application; returns the process's exit code.
+int RunPagelens(int argc, char** argv);

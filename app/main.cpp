@@ -1,0 +1,10 @@
+// pagelens: the desktop viewer of Microsoft Access database files.
+
+#include "Startup.h"
+
+int main(int argc, char** argv)
+{
+    if (HandleHelpOption(argc, argv))
+        return 0;
+    return RunPagelens(argc, argv);
+}
