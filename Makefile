@@ -21,7 +21,11 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	$(BUILD)/cli/pagelens-cli info $(SAMPLE)
+	$(BUILD)/cli/pagelens-cli scan $(SAMPLE)
+
+.PHONY: bench
+bench: build
+	cmake --build $(BUILD) --target bench
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

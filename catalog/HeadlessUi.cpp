@@ -137,7 +137,34 @@ void CHeadlessUi::RecordDeleteColumn(int index)
 
 void CHeadlessUi::RecordAppendLines(CRecordLines&& lines)
 {
-    m_lines.Append(std::move(lines));
+    if (lines.Empty())
+        return;
+    m_blockFirstLines.push_back(m_nLineCount);
+    m_nLineCount += lines.LineCount();
+    m_lineBlocks.push_back(std::move(lines));
+    lines.Clear();
+}
+
+const CRecordLines& CHeadlessUi::Lines()
+{
+    if (m_lineBlocks.empty())
+        m_lineBlocks.emplace_back();
+    if (m_lineBlocks.size() > 1) {
+        CRecordLines joined;
+        for (CRecordLines& block : m_lineBlocks)
+            joined.Append(std::move(block));
+        m_lineBlocks.clear();
+        m_lineBlocks.push_back(std::move(joined));
+    }
+    m_blockFirstLines.assign(1, 0);
+    return m_lineBlocks.front();
+}
+
+void CHeadlessUi::RecordDeleteAllLines()
+{
+    m_lineBlocks.clear();
+    m_blockFirstLines.clear();
+    m_nLineCount = 0;
 }
 
 std::u16string CHeadlessUi::RecordGetCell(size_t line, int column)
@@ -145,7 +172,11 @@ std::u16string CHeadlessUi::RecordGetCell(size_t line, int column)
     // A list shows no cell of a column that it does not have.
     if (column < 0 || column >= RecordColumnCount())
         return {};
-    return std::u16string(m_lines.Cell(line, column));
+    if (line >= m_nLineCount)
+        return {};
+    const auto next = std::upper_bound(m_blockFirstLines.begin(), m_blockFirstLines.end(), line);
+    const size_t block = static_cast<size_t>(next - m_blockFirstLines.begin()) - 1;
+    return std::u16string(m_lineBlocks[block].Cell(line - m_blockFirstLines[block], column));
 }
 
 void CHeadlessUi::LogAppend(const std::u16string& line)

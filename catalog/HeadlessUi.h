@@ -52,8 +52,8 @@ public:
     void RecordDeleteColumn(int index) override;
     int RecordColumnCount() override { return static_cast<int>(m_columns.size()); }
     void RecordAppendLines(CRecordLines&& lines) override;
-    void RecordDeleteAllLines() override { m_lines.Clear(); }
-    size_t RecordLineCount() override { return m_lines.LineCount(); }
+    void RecordDeleteAllLines() override;
+    size_t RecordLineCount() override { return m_nLineCount; }
     std::u16string RecordGetCell(size_t line, int column) override;
 
     // ---- record pane ----
@@ -88,7 +88,10 @@ public:
     // Runs the workers held back while deferWorkers was set, oldest first.
     void RunPendingWorkers();
     size_t PendingWorkerCount() const { return m_pendingWorkers.size(); }
-    const CRecordLines& Lines() const { return m_lines; }
+    // All lines of the record list as one block (joins the blocks once; prefer LineBlocks).
+    const CRecordLines& Lines();
+    // The lines of the record list in the blocks in which they arrived, oldest first.
+    const std::vector<CRecordLines>& LineBlocks() const { return m_lineBlocks; }
     const std::vector<Column>& Columns() const { return m_columns; }
 
     // Answer of Yes/No message boxes.
@@ -125,7 +128,10 @@ private:
     std::vector<TreeItem> m_topAdded;  // top-level items in the order of insertion
     TreeItem m_nNextItem = 1;
     std::vector<Column> m_columns;
-    CRecordLines m_lines;
+    // Blocks are kept as handed over, so a million lines are never copied into one buffer.
+    std::vector<CRecordLines> m_lineBlocks;
+    std::vector<size_t> m_blockFirstLines;  // per block: index of its first line
+    size_t m_nLineCount = 0;
     std::deque<std::function<void()>> m_pendingWorkers;
 };
 

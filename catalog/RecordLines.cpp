@@ -61,6 +61,14 @@ void CRecordLines::Append(CRecordLines&& other)
     other.Clear();
 }
 
+void CRecordLines::Reserve(size_t lines, size_t cells, size_t textUnits)
+{
+    m_lineStarts.reserve(lines);
+    m_textBase.reserve(lines);
+    m_cellEnds.reserve(cells);
+    m_text.reserve(textUnits);
+}
+
 void CRecordLines::Clear()
 {
     m_text.clear();

@@ -27,6 +27,10 @@ public:
     // Moves all lines of `other` behind the lines of this block.
     void Append(CRecordLines&& other);
     void Clear();
+    // Makes room for lines, cells and text units ahead of filling a block.
+    void Reserve(size_t lines, size_t cells, size_t textUnits);
+    size_t CellTotal() const { return m_cellEnds.size(); }
+    size_t TextUnits() const { return m_text.size(); }
     // Bytes held, for memory accounting.
     size_t MemoryBytes() const;
 

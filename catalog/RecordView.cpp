@@ -126,8 +126,12 @@ void CFrameCore::HandOverLines(CRecordLines& batch, size_t& linesShown)
     if (batch.Empty())
         return;
     linesShown += batch.LineCount();
+    // The next block will be much like this one: give it the room at once.
+    const size_t cells = batch.CellTotal() + batch.CellTotal() / 8;
+    const size_t text = batch.TextUnits() + batch.TextUnits() / 8;
     m_ui.RecordAppendLines(std::move(batch));
     batch.Clear();
+    batch.Reserve(kLinesPerBatch + 1, cells, text);
     // The caption counts up while the table loads, one step per block of lines.
     if (!m_strCurrentTable.empty())
         ShowCaption(CountedCaption(m_strCurrentTable, linesShown));

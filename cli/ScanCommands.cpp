@@ -183,23 +183,26 @@ void PutJsonString(CUtf8Writer& out, std::u16string_view text)
 void PrintGrid(CHeadlessUi& ui, const std::string& format)
 {
     const auto& columns = ui.Columns();
-    const CRecordLines& lines = ui.Lines();
     const int count = static_cast<int>(columns.size());
     CUtf8Writer out(stdout);
     if (format == "json") {
         out.PutChar('[');
-        for (size_t l = 0; l < lines.LineCount(); ++l) {
-            out.PutAscii(l == 0 ? "\n  {" : ",\n  {");
-            for (int c = 0; c < count; ++c) {
-                if (c > 0)
-                    out.PutAscii(", ");
-                PutJsonString(out, columns[static_cast<size_t>(c)].heading);
-                out.PutAscii(": ");
-                PutJsonString(out, lines.Cell(l, c));
+        bool first = true;
+        for (const CRecordLines& block : ui.LineBlocks()) {
+            for (size_t l = 0; l < block.LineCount(); ++l) {
+                out.PutAscii(first ? "\n  {" : ",\n  {");
+                first = false;
+                for (int c = 0; c < count; ++c) {
+                    if (c > 0)
+                        out.PutAscii(", ");
+                    PutJsonString(out, columns[static_cast<size_t>(c)].heading);
+                    out.PutAscii(": ");
+                    PutJsonString(out, block.Cell(l, c));
+                }
+                out.PutChar('}');
             }
-            out.PutChar('}');
         }
-        out.PutAscii(lines.Empty() ? "]\n" : "\n]\n");
+        out.PutAscii(first ? "]\n" : "\n]\n");
         return;
     }
     const bool csv = format != "tsv";
@@ -211,13 +214,15 @@ void PrintGrid(CHeadlessUi& ui, const std::string& format)
         field(columns[static_cast<size_t>(c)].heading);
     }
     out.PutChar('\n');
-    for (size_t l = 0; l < lines.LineCount(); ++l) {
-        for (int c = 0; c < count; ++c) {
-            if (c > 0)
-                out.PutChar(separator);
-            field(lines.Cell(l, c));
+    for (const CRecordLines& block : ui.LineBlocks()) {
+        for (size_t l = 0; l < block.LineCount(); ++l) {
+            for (int c = 0; c < count; ++c) {
+                if (c > 0)
+                    out.PutChar(separator);
+                field(block.Cell(l, c));
+            }
+            out.PutChar('\n');
         }
-        out.PutChar('\n');
     }
 }
 
