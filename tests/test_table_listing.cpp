@@ -205,4 +205,25 @@ TEST(ScannedTables, WithoutBuildOrDefinitionsNoItems)
     EXPECT_EQ(empty.Tree(), "Tables\n");
 }
 
+TEST(TableListing, LogLinesOfBothModes)
+{
+    auto lines = [](CListingHarness& h) {
+        std::vector<std::string> texts;
+        for (const std::u16string& line : h.ui.m_logLines)
+            texts.push_back(U16ToUtf8(line));
+        return texts;
+    };
+    Harness standard;
+    standard.fake->tables[2] = Catalog({Obj(10, u"Orders")});
+    standard.AddTables({10});
+    standard.ListStandard();
+    EXPECT_EQ(lines(standard), (std::vector<std::string>{"Currently scanning data definition pages...",
+                                                         "Searching for Tables...", "Searching for Tables..."}));
+    Harness advanced;
+    advanced.AddTables({2, 10});
+    advanced.core.ListScannedTables(1);
+    EXPECT_EQ(lines(advanced),
+              (std::vector<std::string>{"Currently scanning data definition pages...", "Listing tables..."}));
+}
+
 }  // namespace
