@@ -45,84 +45,6 @@ void PrintLine(FILE* out, const std::u16string& text)
     std::fprintf(out, "%s\n", U16ToUtf8(text).c_str());
 }
 
-// One scan run on the in-memory user interface.
-class CCliSession {
-public:
-    CCliSession() : m_core(m_ui)
-    {
-        m_ui.m_onMessage = [this](const CHeadlessUi::Message& m) {
-            // Confirmations are not news on a terminal; the dialog's cancel message only
-            // repeats why the dialog failed.
-            if (m.text == MSG_SCAN_COMPLETED || m.text == MSG_LOG_SAVED)
-                return;
-            if (m_bAcceptFailed && m.text == MSG_SELECT_CORRUPT_FILE)
-                return;
-            PrintLine(stderr, m.text);
-        };
-    }
-
-    // True when the run took place.
-    bool Scan(const CliScanOptions& options)
-    {
-        const std::string& path = options.positional.at(0);
-        m_ui.m_scanOptionsDialog = [&] {
-            const auto result = m_core.AcceptScanOptions(path, options.modeIndex, options.versionChoice,
-                                                         options.systemTables, !options.hideDeleted);
-            m_bAcceptFailed = result != CFrameCore::AcceptResult::Accepted;
-            return !m_bAcceptFailed;
-        };
-        m_core.OnOpen();
-        if (m_bAcceptFailed)
-            return false;
-        if (m_ui.TreeGetChildren(TREE_ROOT).empty()) {
-            std::fprintf(stderr, "pagelens-cli: the file could not be opened for reading\n");
-            return false;
-        }
-        return true;
-    }
-
-    // The first item from the top whose text is `text` and whose tag is of `kind`.
-    TreeItem FindTagged(const std::u16string& text, uint8_t kind)
-    {
-        return Find(TREE_ROOT, text, kind);
-    }
-
-    CHeadlessUi m_ui;
-    CFrameCore m_core;
-
-private:
-    TreeItem Find(TreeItem parent, const std::u16string& text, uint8_t kind)
-    {
-        for (TreeItem item : m_ui.TreeGetChildren(parent)) {
-            if (m_ui.TreeGetText(item) == text) {
-                const auto tag = m_ui.TreeGetTag(item);
-                if (tag && tag->kind == kind)
-                    return item;
-            }
-            if (TreeItem found = Find(item, text, kind); found != TREE_ROOT)
-                return found;
-        }
-        return TREE_ROOT;
-    }
-
-    bool m_bAcceptFailed = false;
-};
-
-int Prepare(const Args& args, const std::string& help, size_t positional, bool saveLog, bool format,
-            CliScanOptions& options)
-{
-    CliCommandSpec spec{help.c_str(), positional, saveLog, format};
-    switch (ParseCliOptions(args, spec, options)) {
-    case CliParse::Help:
-        return 0;
-    case CliParse::Usage:
-        return 2;
-    case CliParse::Run:
-        break;
-    }
-    return -1;
-}
-
 void PutCsvField(CUtf8Writer& out, std::u16string_view text)
 {
     out.PutChar('"');
@@ -180,50 +102,185 @@ void PutJsonString(CUtf8Writer& out, std::u16string_view text)
     out.PutChar('"');
 }
 
-void PrintGrid(CHeadlessUi& ui, const std::string& format)
-{
-    const auto& columns = ui.Columns();
-    const int count = static_cast<int>(columns.size());
-    CUtf8Writer out(stdout);
-    if (format == "json") {
-        out.PutChar('[');
-        bool first = true;
-        for (const CRecordLines& block : ui.LineBlocks()) {
-            for (size_t l = 0; l < block.LineCount(); ++l) {
-                out.PutAscii(first ? "\n  {" : ",\n  {");
-                first = false;
+// Writes the record grid: the headings, then lines block by block as they come.
+class CGridPrinter {
+public:
+    CGridPrinter(FILE* out, std::string format) : m_out(out), m_format(std::move(format)) {}
+
+    void Begin(const std::vector<CHeadlessUi::Column>& columns)
+    {
+        if (m_bBegun)
+            return;
+        m_bBegun = true;
+        for (const auto& c : columns)
+            m_headings.push_back(c.heading);
+        if (m_format == "json") {
+            m_out.PutChar('[');
+            return;
+        }
+        for (size_t c = 0; c < m_headings.size(); ++c) {
+            if (c > 0)
+                m_out.PutChar(Separator());
+            Field(m_headings[c]);
+        }
+        m_out.PutChar('\n');
+    }
+
+    void Put(const CRecordLines& block)
+    {
+        const int count = static_cast<int>(m_headings.size());
+        for (size_t l = 0; l < block.LineCount(); ++l) {
+            if (m_format == "json") {
+                m_out.PutAscii(m_nLines == 0 ? "\n  {" : ",\n  {");
                 for (int c = 0; c < count; ++c) {
                     if (c > 0)
-                        out.PutAscii(", ");
-                    PutJsonString(out, columns[static_cast<size_t>(c)].heading);
-                    out.PutAscii(": ");
-                    PutJsonString(out, block.Cell(l, c));
+                        m_out.PutAscii(", ");
+                    PutJsonString(m_out, m_headings[static_cast<size_t>(c)]);
+                    m_out.PutAscii(": ");
+                    PutJsonString(m_out, block.Cell(l, c));
                 }
-                out.PutChar('}');
+                m_out.PutChar('}');
+            } else {
+                for (int c = 0; c < count; ++c) {
+                    if (c > 0)
+                        m_out.PutChar(Separator());
+                    Field(block.Cell(l, c));
+                }
+                m_out.PutChar('\n');
             }
-        }
-        out.PutAscii(first ? "]\n" : "\n]\n");
-        return;
-    }
-    const bool csv = format != "tsv";
-    auto field = [&](std::u16string_view text) { csv ? PutCsvField(out, text) : PutTsvField(out, text); };
-    const char separator = csv ? ',' : '\t';
-    for (int c = 0; c < count; ++c) {
-        if (c > 0)
-            out.PutChar(separator);
-        field(columns[static_cast<size_t>(c)].heading);
-    }
-    out.PutChar('\n');
-    for (const CRecordLines& block : ui.LineBlocks()) {
-        for (size_t l = 0; l < block.LineCount(); ++l) {
-            for (int c = 0; c < count; ++c) {
-                if (c > 0)
-                    out.PutChar(separator);
-                field(block.Cell(l, c));
-            }
-            out.PutChar('\n');
+            ++m_nLines;
         }
     }
+
+    void End()
+    {
+        if (m_format == "json")
+            m_out.PutAscii(m_nLines == 0 ? "]\n" : "\n]\n");
+        m_out.Flush();
+    }
+
+private:
+    char Separator() const { return m_format == "tsv" ? '\t' : ','; }
+    void Field(std::u16string_view text)
+    {
+        if (m_format == "tsv")
+            PutTsvField(m_out, text);
+        else
+            PutCsvField(m_out, text);
+    }
+
+    CUtf8Writer m_out;
+    std::string m_format;
+    std::vector<std::u16string> m_headings;
+    bool m_bBegun = false;
+    size_t m_nLines = 0;
+};
+
+// The in-memory user interface of the command line. While a printer is attached, lines
+// handed to the record list are written out at once and only counted, so a table of a
+// million lines is never held whole.
+class CCliUi : public CHeadlessUi {
+public:
+    CGridPrinter* m_pPrinter = nullptr;
+
+    void RecordAppendLines(CRecordLines&& lines) override
+    {
+        if (m_pPrinter == nullptr) {
+            CHeadlessUi::RecordAppendLines(std::move(lines));
+            return;
+        }
+        m_pPrinter->Begin(Columns());
+        m_pPrinter->Put(lines);
+        m_nPrinted += lines.LineCount();
+        lines.Clear();
+    }
+    void RecordDeleteAllLines() override
+    {
+        CHeadlessUi::RecordDeleteAllLines();
+        m_nPrinted = 0;
+    }
+    size_t RecordLineCount() override { return CHeadlessUi::RecordLineCount() + m_nPrinted; }
+
+private:
+    size_t m_nPrinted = 0;
+};
+
+// One scan run on the in-memory user interface.
+class CCliSession {
+public:
+    CCliSession() : m_core(m_ui)
+    {
+        m_ui.m_onMessage = [this](const CHeadlessUi::Message& m) {
+            // Confirmations are not news on a terminal; the dialog's cancel message only
+            // repeats why the dialog failed.
+            if (m.text == MSG_SCAN_COMPLETED || m.text == MSG_LOG_SAVED)
+                return;
+            if (m_bAcceptFailed && m.text == MSG_SELECT_CORRUPT_FILE)
+                return;
+            PrintLine(stderr, m.text);
+        };
+    }
+
+    // True when the run took place.
+    bool Scan(const CliScanOptions& options)
+    {
+        const std::string& path = options.positional.at(0);
+        m_ui.m_scanOptionsDialog = [&] {
+            const auto result = m_core.AcceptScanOptions(path, options.modeIndex, options.versionChoice,
+                                                         options.systemTables, !options.hideDeleted);
+            m_bAcceptFailed = result != CFrameCore::AcceptResult::Accepted;
+            return !m_bAcceptFailed;
+        };
+        m_core.OnOpen();
+        if (m_bAcceptFailed)
+            return false;
+        if (m_ui.TreeGetChildren(TREE_ROOT).empty()) {
+            std::fprintf(stderr, "pagelens-cli: the file could not be opened for reading\n");
+            return false;
+        }
+        return true;
+    }
+
+    // The first item from the top whose text is `text` and whose tag is of `kind`.
+    TreeItem FindTagged(const std::u16string& text, uint8_t kind)
+    {
+        return Find(TREE_ROOT, text, kind);
+    }
+
+    CCliUi m_ui;
+    CFrameCore m_core;
+
+private:
+    TreeItem Find(TreeItem parent, const std::u16string& text, uint8_t kind)
+    {
+        for (TreeItem item : m_ui.TreeGetChildren(parent)) {
+            if (m_ui.TreeGetText(item) == text) {
+                const auto tag = m_ui.TreeGetTag(item);
+                if (tag && tag->kind == kind)
+                    return item;
+            }
+            if (TreeItem found = Find(item, text, kind); found != TREE_ROOT)
+                return found;
+        }
+        return TREE_ROOT;
+    }
+
+    bool m_bAcceptFailed = false;
+};
+
+int Prepare(const Args& args, const std::string& help, size_t positional, bool saveLog, bool format,
+            CliScanOptions& options)
+{
+    CliCommandSpec spec{help.c_str(), positional, saveLog, format};
+    switch (ParseCliOptions(args, spec, options)) {
+    case CliParse::Help:
+        return 0;
+    case CliParse::Usage:
+        return 2;
+    case CliParse::Run:
+        break;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -282,8 +339,11 @@ int RunRecordsCommand(const Args& args)
         return 3;
     }
     session.m_ui.m_onLogLine = [](const std::u16string& line) { PrintLine(stderr, line); };
+    CGridPrinter printer(stdout, options.format);
+    session.m_ui.m_pPrinter = &printer;
     session.m_core.SendFrameMessage(WM_TREE_ITEM_CLICKED, 4, static_cast<int64_t>(item));
-    PrintGrid(session.m_ui, options.format);
+    printer.Begin(session.m_ui.Columns());
+    printer.End();
     return 0;
 }
 
