@@ -105,7 +105,10 @@ void PutJsonString(CUtf8Writer& out, std::u16string_view text)
 // Writes the record grid: the headings, then lines block by block as they come.
 class CGridPrinter {
 public:
-    CGridPrinter(FILE* out, std::string format) : m_out(out), m_format(std::move(format)) {}
+    CGridPrinter(FILE* out, const std::string& format)
+        : m_out(out), m_format(format == "json" ? Format::Json : format == "tsv" ? Format::Tsv : Format::Csv)
+    {
+    }
 
     void Begin(const std::vector<CHeadlessUi::Column>& columns)
     {
@@ -114,7 +117,7 @@ public:
         m_bBegun = true;
         for (const auto& c : columns)
             m_headings.push_back(c.heading);
-        if (m_format == "json") {
+        if (m_format == Format::Json) {
             m_out.PutChar('[');
             return;
         }
@@ -130,7 +133,7 @@ public:
     {
         const int count = static_cast<int>(m_headings.size());
         for (size_t l = 0; l < block.LineCount(); ++l) {
-            if (m_format == "json") {
+            if (m_format == Format::Json) {
                 m_out.PutAscii(m_nLines == 0 ? "\n  {" : ",\n  {");
                 for (int c = 0; c < count; ++c) {
                     if (c > 0)
@@ -154,23 +157,24 @@ public:
 
     void End()
     {
-        if (m_format == "json")
+        if (m_format == Format::Json)
             m_out.PutAscii(m_nLines == 0 ? "]\n" : "\n]\n");
         m_out.Flush();
     }
 
 private:
-    char Separator() const { return m_format == "tsv" ? '\t' : ','; }
+    char Separator() const { return m_format == Format::Tsv ? '\t' : ','; }
     void Field(std::u16string_view text)
     {
-        if (m_format == "tsv")
+        if (m_format == Format::Tsv)
             PutTsvField(m_out, text);
         else
             PutCsvField(m_out, text);
     }
 
+    enum class Format { Csv, Tsv, Json };
     CUtf8Writer m_out;
-    std::string m_format;
+    Format m_format;
     std::vector<std::u16string> m_headings;
     bool m_bBegun = false;
     size_t m_nLines = 0;
