@@ -104,9 +104,10 @@ TEST(QueryDefinitions, SharedFixturesGiveATextForEveryQuery)
             ASSERT_FALSE(sql.empty()) << file << " " << name;
             EXPECT_EQ(sql.back(), ';') << file << " " << name;
         }
-        if (run.core.m_relationshipsRoot != TREE_ROOT)
+        if (run.core.m_relationshipsRoot != TREE_ROOT) {
             for (TreeItem item : run.ui.TreeGetChildren(run.core.m_relationshipsRoot))
                 EXPECT_EQ(U16ToUtf8(run.ui.TreeGetText(item)).rfind("RELATION : ", 0), 0u) << file;
+        }
     }
 }
 
