@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "FixedTables.h"
 #include "Mdb3_Info.h"
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr int32_t kTable = 3;
+constexpr int kSlotsWalked = 200;
 
 void WalkTable(MdbParent& reader, const std::vector<FixedColumn>& table, int mode)
 {
@@ -22,7 +24,16 @@ void WalkTable(MdbParent& reader, const std::vector<FixedColumn>& table, int mod
     for (int64_t ordinal = 1; reader.GotoTablePage(kTable, ordinal); ++ordinal) {
         const int32_t page = reader.m_nCurrentPage;
         const int rows = reader.m_nPageRows;
-        for (int slot = 0; slot < rows; ++slot) {
+        // The first slots, then the edges of the slot table (the last slot the count names,
+        // and the last slots whose entries still lie on a page of either size): a damaged
+        // count of thousands of rows would otherwise spend the run on one page.
+        std::vector<int> slots;
+        for (int slot = 0; slot < rows && slot < kSlotsWalked; ++slot)
+            slots.push_back(slot);
+        for (int slot : {rows - 1, 1017, 1018, 1019, 2038, 2039, 2040})
+            if (slot >= kSlotsWalked && slot < rows)
+                slots.push_back(slot);
+        for (int slot : slots) {
             RowCells cells = reader.GetRow(slot);
             if (cells.empty())
                 continue;
