@@ -69,7 +69,9 @@ QString AskSaveLogPath(QWidget* owner)
 
 namespace {
 
-// The page beside the program in the build tree, else the installed one.
+// The page beside the program, the one installed with it, the build tree's copy (for programs
+// run from the build tree elsewhere than the viewer, such as the tests), else the installed
+// location.
 QString DefaultHelpPage()
 {
     const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/index.html"));
@@ -79,6 +81,8 @@ QString DefaultHelpPage()
                                .filePath(QStringLiteral("../share/pagelens/help/index.html"));
     if (QFileInfo::exists(shared))
         return QDir::cleanPath(shared);
+    if (QFileInfo::exists(QStringLiteral(PAGELENS_HELP_BUILD_TREE)))
+        return QStringLiteral(PAGELENS_HELP_BUILD_TREE);
     return QStringLiteral(PAGELENS_HELP_INSTALLED);
 }
 

@@ -46,6 +46,8 @@ void WaitUntilIdle(CMainFrame& frame)
 void ClickTable(CMainFrame& frame)
 {
     CFolderTree* tree = frame.Tree();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        tree->topLevelItem(i)->setExpanded(true);  // the picture shows every group
     const QString wanted = qEnvironmentVariable("PAGELENS_AUTOSCAN_TABLE");
     QTreeWidgetItem* target = nullptr;
     for (int i = 0; i < tree->topLevelItemCount() && target == nullptr; ++i) {

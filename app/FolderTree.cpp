@@ -8,6 +8,20 @@
 namespace {
 
 constexpr int kHandleRole = Qt::UserRole + 1;
+constexpr int kTextRole = Qt::UserRole + 2;  // the item's text exactly as given
+
+// An item shows its text on one line: line breaks (a relationship's text ends in one) are not
+// drawn.
+QString OneLine(const QString& text)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    while (shown.endsWith(QLatin1Char(' ')))
+        shown.chop(1);
+    return shown;
+}
 
 // The standard delegate with its option set-up reachable, to find where the parts of an item
 // are drawn.
@@ -56,8 +70,9 @@ TreeItem CFolderTree::InsertFirst(TreeItem parent, const QString& text)
     const TreeItem handle = m_nNextHandle++;
     auto* item = new QTreeWidgetItem;
     m_bUpdatingChecks = true;
-    item->setText(0, text);
-    item->setToolTip(0, text);
+    item->setText(0, OneLine(text));
+    item->setToolTip(0, OneLine(text));
+    item->setData(0, kTextRole, text);
     item->setIcon(0, m_itemImage);
     item->setData(0, kHandleRole, QVariant::fromValue<qulonglong>(handle));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -161,7 +176,7 @@ void CFolderTree::DeleteAll()
 QString CFolderTree::Text(TreeItem item) const
 {
     const QTreeWidgetItem* p = ItemOf(item);
-    return p != nullptr ? p->text(0) : QString();
+    return p != nullptr ? p->data(0, kTextRole).toString() : QString();
 }
 
 TreeItem CFolderTree::Parent(TreeItem item) const

@@ -75,6 +75,9 @@ public:
     // The query text as handed over (the text box shows it with plain line breaks).
     const std::u16string& QueryText() const { return m_strQueryText; }
 
+    // The docks and bars offer no menu of their own.
+    QMenu* createPopupMenu() override { return nullptr; }
+
     // ---- IFrameUi ----
     TreeItem TreeInsertFirst(TreeItem parent, const std::u16string& text) override;
     void TreeSetTag(TreeItem item, const TreeNodeData& tag) override;
@@ -118,7 +121,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    QMenu* createPopupMenu() override { return nullptr; }
 
 private:
     void BuildRibbonAndCaption();

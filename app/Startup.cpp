@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
@@ -61,6 +62,8 @@ int RunPagelens(int argc, char** argv)
     CMainFrame frame;
     frame.show();
     frame.showMaximized();
+    if (CAutoScan::Enabled() && frame.screen() != nullptr)
+        frame.setGeometry(frame.screen()->availableGeometry());  // no window manager maximises it
     if (!CAutoScan::Enabled())
         CSplashScreen::ShowSplash(&frame, AppImages::SplashBitmap());
 
