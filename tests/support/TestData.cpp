@@ -10,14 +10,63 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The reader takes an exclusive lock on a database file, so two test programs that ctest runs
+// at once would refuse each other the same file. Each process therefore reads its own copies
+// of the database files, made on first use in a private folder removed at exit.
+std::mutex g_copyMutex;
+std::string* g_copyDir = nullptr;
+
+void RemoveCopyDir()
+{
+    if (g_copyDir != nullptr) {
+        std::error_code ec;
+        fs::remove_all(*g_copyDir, ec);
+    }
+}
+
+bool IsDatabaseFile(const std::string& path)
+{
+    const auto ext = fs::path(path).extension().string();
+    return ext == ".mdb" || ext == ".accdb";
+}
+
+std::string PrivateCopy(const std::string& original, const std::string& relative)
+{
+    if (!IsDatabaseFile(original))
+        return original;
+    std::lock_guard<std::mutex> lock(g_copyMutex);
+    if (g_copyDir == nullptr) {
+        std::string pattern = (fs::temp_directory_path() / "pagelens-data-XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (mkdtemp(name.data()) == nullptr)
+            return original;
+        g_copyDir = new std::string(name.data());
+        std::atexit(RemoveCopyDir);
+    }
+    const fs::path copy = fs::path(*g_copyDir) / relative;
+    std::error_code ec;
+    if (!fs::exists(copy, ec)) {
+        fs::create_directories(copy.parent_path(), ec);
+        if (!fs::copy_file(original, copy, ec))
+            return original;
+        fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, ec);
+    }
+    return copy.string();
+}
+
+}  // namespace
+
 std::string TestDataPath(const std::string& name)
 {
-    return std::string(PAGELENS_TEST_DATA) + "/" + name;
+    return PrivateCopy(std::string(PAGELENS_TEST_DATA) + "/" + name, "data/" + name);
 }
 
 std::string SharedFixturePath(const std::string& relative)
 {
-    return std::string(PAGELENS_SHARED_FIXTURES) + "/" + relative;
+    return PrivateCopy(std::string(PAGELENS_SHARED_FIXTURES) + "/" + relative, "shared/" + relative);
 }
 
 std::vector<std::string> SharedFixtureFiles()
