@@ -21,7 +21,11 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	$(BUILD)/cli/pagelens-cli scan $(SAMPLE)
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && [ -x $(BUILD)/app/pagelens ]; then \
+	  $(BUILD)/app/pagelens $(SAMPLE); \
+	else \
+	  $(BUILD)/cli/pagelens-cli scan $(SAMPLE); \
+	fi
 
 .PHONY: bench
 bench: build

@@ -62,6 +62,7 @@ CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(notice);
     auto* rule = new QLabel(QString(76, QLatin1Char('_')), this);
     rule->setAlignment(Qt::AlignCenter);
+    rule->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     rule->setEnabled(false);
     layout->addWidget(rule);
 
@@ -74,7 +75,10 @@ CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent)
 
     new CEnterEscapeSwallower(this);
     PreventContextMenus(this);
-    setFixedSize(sizeHint().expandedTo(QSize(395, 0)));
+    // The box is as wide as its banner; the notice wraps inside it.
+    setFixedWidth(395);
+    notice->setContentsMargins(12, 0, 12, 0);
+    setFixedHeight(heightForWidth(395) > 0 ? heightForWidth(395) : sizeHint().height());
 }
 
 QPushButton* CAboutDialog::AddLink(const QString& name, const QString& prefix, const QString& address,

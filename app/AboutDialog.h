@@ -16,7 +16,7 @@ public:
     static QString CompanyWebsite() { return QStringLiteral("https://pagelens.example.org"); }
     static QString SupportAddress() { return QStringLiteral("support@pagelens.example.org"); }
     static QString SalesAddress() { return QStringLiteral("sales@pagelens.example.org"); }
-    static QString Notice() { return QStringLiteral("Pagelens opens database files read-only and never changes them."); }
+    static QString Notice() { return QStringLiteral("Pagelens reads database files and never changes them."); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

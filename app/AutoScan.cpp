@@ -1,12 +1,14 @@
 #include "AutoScan.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 #include "AppServices.h"
@@ -20,8 +22,33 @@ namespace {
 
 const char* const kScanCompleted = "Scanning process completed for the selected file.";
 
+// How long the user-interface thread went without serving its timers: a measure of how
+// responsive the window stayed during the run.
+struct CResponsiveness {
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+};
+CResponsiveness g_responsiveness;
+
+void StartResponsivenessProbe(QObject* owner)
+{
+    g_responsiveness.clock.start();
+    auto* probe = new QTimer(owner);
+    probe->setInterval(10);
+    QObject::connect(probe, &QTimer::timeout, owner, [] {
+        const qint64 now = g_responsiveness.clock.elapsed();
+        g_responsiveness.longest = std::max(g_responsiveness.longest, now - g_responsiveness.last);
+        g_responsiveness.last = now;
+    });
+    probe->start();
+}
+
 void Finish(CMainFrame& frame)
 {
+    std::fprintf(stderr, "pagelens: %lld ms in all, longest pause of the user-interface thread %lld ms\n",
+                 static_cast<long long>(g_responsiveness.clock.elapsed()),
+                 static_cast<long long>(g_responsiveness.longest));
     const QString path = qEnvironmentVariable("PAGELENS_SCREENSHOT");
     if (path.isEmpty())
         return;
@@ -83,6 +110,7 @@ bool Enabled() { return qEnvironmentVariableIsSet("PAGELENS_AUTOSCAN"); }
 
 void Start(CMainFrame& frame, const QString& file)
 {
+    StartResponsivenessProbe(&frame);
     AppServices::MessageHook() = [&frame](const QString& text, MsgButtons buttons, MsgIcon) {
         std::fprintf(stderr, "pagelens: message: %s\n", qPrintable(text));
         if (text == QLatin1String(kScanCompleted))
