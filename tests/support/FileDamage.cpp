@@ -73,6 +73,11 @@ public:
         const uint64_t page = m_o.pageSize;
         for (uint64_t length : {size / 2 + 123, size - page / 2 - 1, 3 * page + 1, page + 7, uint64_t{1025}, uint64_t{61}})
             Cut(length);
+        {
+            // A damaged key in the header: every page is then decoded into noise.
+            FileBytes& bytes = Begin("encoding key damaged");
+            Put32(bytes, 62, static_cast<uint32_t>(m_random.Next()) | 1u);
+        }
         DefinitionLoops();
         if (memo != nullptr)
             MemoLoop(*memo);

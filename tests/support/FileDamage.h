@@ -42,7 +42,8 @@ struct FileLayout {
 FileLayout ReadLayout(const FileBytes& bytes, int generation);
 
 // The damaged copies of one file: random bit flips and byte runs in random pages, a page of
-// zeros, a page of FFh, pages swapped, the file cut at odd lengths, table-definition chains
+// zeros, a page of FFh, pages swapped, the file cut at odd lengths, a damaged encoding key in
+// the header, table-definition chains
 // turned into loops, a memo chain turned into a loop (when `memo` is given), and huge counts
 // and lengths written into table definitions and into a data page's row table.
 std::vector<DamagedCopy> MakeDamagedCopies(const FileBytes& original, int generation, uint64_t seed,
