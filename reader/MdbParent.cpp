@@ -83,6 +83,28 @@ bool MdbParent::ReadRawPage(int64_t page)
     uint8_t* buffer = m_pPageBuffer.get();
     std::memset(buffer, 0, m_nPageSize);
     const uint64_t offset = static_cast<uint64_t>(page) * m_nPageSize + static_cast<uint64_t>(m_nBaseOffset);
+    const bool sequential = offset == m_nNextSequentialOffset;
+    m_nNextSequentialOffset = offset + m_nPageSize;
+
+    const bool inBlock = m_nAheadLength > 0 && offset >= m_nAheadOffset && offset < m_nAheadOffset + m_nAheadLength;
+    if (!inBlock && sequential) {
+        if (!m_pAheadBuffer)
+            m_pAheadBuffer = std::make_unique<uint8_t[]>(kReadAheadBytes);
+        const int64_t got = m_file.ReadAt(offset, m_pAheadBuffer.get(), kReadAheadBytes);
+        if (got < 0) {
+            m_nAheadLength = 0;
+            return false;
+        }
+        m_nAheadOffset = offset;
+        m_nAheadLength = static_cast<uint64_t>(got);
+    }
+    if (m_nAheadLength > 0 && offset >= m_nAheadOffset && offset < m_nAheadOffset + m_nAheadLength) {
+        // The block ends where the file ended when it was read: a page cut there keeps zeros.
+        const uint64_t available = m_nAheadOffset + m_nAheadLength - offset;
+        const size_t count = static_cast<size_t>(std::min<uint64_t>(available, m_nPageSize));
+        std::memcpy(buffer, m_pAheadBuffer.get() + (offset - m_nAheadOffset), count);
+        return true;
+    }
     return m_file.ReadAt(offset, buffer, m_nPageSize) >= 0;
 }
 

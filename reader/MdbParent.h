@@ -122,7 +122,11 @@ protected:
     // The key that ReadPage decodes with: 0 for a plain file.
     uint32_t EffectiveKey() const;
     // Forget which page the buffer holds (call after writing into the buffer).
-    void InvalidatePageCache() { m_nBufferedPage = -1; }
+    void InvalidatePageCache()
+    {
+        m_nBufferedPage = -1;
+        m_nAheadLength = 0;
+    }
 
     const int m_nGeneration;
     const uint32_t m_nPageSize;
@@ -132,6 +136,14 @@ private:
     int FindNamedColumn(int32_t page, const std::u16string& name);
 
     int64_t m_nBufferedPage = -1;  // page the buffer holds, -1 when unknown
+
+    // Read-ahead for pages read in file order (the page scan, a table's data pages): one read
+    // of several pages instead of one read per page. Random reads bypass it.
+    static constexpr size_t kReadAheadBytes = 128 * 1024;
+    std::unique_ptr<uint8_t[]> m_pAheadBuffer;
+    uint64_t m_nAheadOffset = 0;  // file offset of the block's first byte
+    uint64_t m_nAheadLength = 0;  // bytes of the block that the file held
+    uint64_t m_nNextSequentialOffset = UINT64_MAX;  // where a read in file order would go next
 };
 
 // Key masks of encoded Jet 4 pages.
