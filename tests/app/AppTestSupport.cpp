@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -22,7 +22,9 @@
 
 CAppTestEnvironment::CAppTestEnvironment()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    // Settings and the single-instance lock live in this program's own directory, so test
+    // programs running side by side never share them.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_runtimeDir.filePath(QStringLiteral("config")));
     QCoreApplication::setOrganizationName(AppText::SettingsOrganisation);
     QCoreApplication::setApplicationName(AppText::SettingsApplication);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtimeDir.path()));

@@ -18,7 +18,7 @@
 class CMainFrame;
 class QTreeWidgetItem;
 
-// Settings in Qt's test location, a private runtime directory, and the desktop contacts
+// Private settings and runtime directories, and the desktop contacts
 // replaced by recorders. One per test program.
 class CAppTestEnvironment {
 public:
