@@ -147,7 +147,8 @@ void CMainFrame::BuildPanes()
     m_pFolderPane = new QDockWidget(AppText::FolderListTitle, this);
     m_pFolderPane->setObjectName(QStringLiteral("folderListPane"));
     m_pFolderPane->setAllowedAreas(Qt::LeftDockWidgetArea);
-    m_pFolderPane->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    // No menu could bring a closed pane back, so the panes move and float but do not close.
+    m_pFolderPane->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     auto* holder = new QWidget(m_pFolderPane);
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(1, 1, 1, 1);
@@ -165,6 +166,7 @@ void CMainFrame::BuildPanes()
     m_pLogPane = new QDockWidget(AppText::LogPaneTitle, this);
     m_pLogPane->setObjectName(QStringLiteral("logPane"));
     m_pLogPane->setAllowedAreas(Qt::AllDockWidgetAreas);
+    m_pLogPane->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     m_pLogPane->setWindowIcon(AppImages::LogPaneIcon());
     m_pLogList = new QListWidget(m_pLogPane);
     m_pLogList->setObjectName(QStringLiteral("logList"));
