@@ -164,6 +164,45 @@ std::u16string IndexColumnText(const std::vector<ColumnDef>& columns,
     return text;
 }
 
+bool ReadColumnEntries(MdbParent& reader, const std::vector<uint8_t>& def, int64_t columnCount, int64_t entrySize,
+                       NameRecordReader readName, int64_t& pos, std::vector<ColumnDef>& columns)
+{
+    const int64_t size = static_cast<int64_t>(def.size());
+    const uint64_t fileLength = reader.m_nFileLength;
+    const bool jet3 = reader.Generation() == 3;
+    int64_t names = 0;     // bytes of name records consumed so far
+    int64_t namesEnd = 0;  // position after the last name record
+    // The stored count is not trusted for the allocation: no more entries than the assembled
+    // definition can hold are reserved (a damaged count of 65535 would otherwise cost megabytes).
+    columns.reserve(static_cast<size_t>(std::min(columnCount, std::max<int64_t>(size - pos, 0) / entrySize + 1)));
+    for (int64_t i = 1; i <= columnCount; ++i) {
+        ColumnDef column;
+        column.jet3 = jet3;
+        int64_t q = pos;
+        if (pos < size) {
+            DefCopy(def, pos, column.entry.data(), static_cast<size_t>(entrySize));
+            pos += entrySize;
+            const int64_t entriesLeft = (columnCount - i) * entrySize;
+            if (static_cast<uint64_t>(pos) > fileLength || static_cast<uint64_t>(entriesLeft + names) >= fileLength)
+                return false;
+            q = pos + entriesLeft + names;
+        }
+
+        NameRecord record;
+        if (q < size)
+            record = readName(def, q);
+        names += record.size;
+        namesEnd = q + record.size;
+
+        bool substituted = false;
+        column.name = FinishColumnName(reader, record.text, static_cast<int>(i), substituted);
+        column.nameLength = substituted ? static_cast<uint16_t>(column.name.size()) : record.length;
+        columns.push_back(std::move(column));
+    }
+    pos = namesEnd;
+    return true;
+}
+
 std::u16string MdbParent::GetColumnName(int index)
 {
     const auto& columns = Columns();

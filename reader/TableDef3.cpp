@@ -90,6 +90,16 @@ void ReadIndexes(Mdb3_Info& reader, const std::vector<uint8_t>& def, int64_t pos
     }
 }
 
+// A Jet 3 name record: u8 length, then one byte per character.
+NameRecord ReadNameRecord(const std::vector<uint8_t>& def, int64_t pos)
+{
+    NameRecord record;
+    record.length = DefU8(def, pos);
+    record.text = DefByteText(def, pos + 1, record.length);
+    record.size = 1 + record.length;
+    return record;
+}
+
 }  // namespace
 
 bool Mdb3_Info::ParseTableDef(int32_t page)
@@ -109,42 +119,8 @@ bool Mdb3_Info::ParseTableDef(int32_t page)
     if (columnCount == 0 || pos > kPageSize || pos <= 0)
         return false;
 
-    const uint64_t fileLength = m_nFileLength;
-    int64_t names = 0;     // bytes of name records consumed so far
-    int64_t namesEnd = 0;  // position after the last name record
-    // The stored count is not trusted for the allocation: no more entries than the assembled
-    // definition can hold are reserved (a damaged count of 65535 would otherwise cost megabytes).
-    m_columns3.reserve(static_cast<size_t>(std::min(columnCount, std::max<int64_t>(size - pos, 0) / kEntrySize + 1)));
-    for (int64_t i = 1; i <= columnCount; ++i) {
-        ColumnDef column;
-        column.jet3 = true;
-        int64_t q = pos;
-        if (pos < size) {
-            DefCopy(def, pos, column.entry.data(), kEntrySize);
-            pos += kEntrySize;
-            const int64_t entriesLeft = (columnCount - i) * kEntrySize;
-            if (static_cast<uint64_t>(pos) > fileLength || static_cast<uint64_t>(entriesLeft + names) >= fileLength)
-                return false;
-            q = pos + entriesLeft + names;
-        }
-
-        std::u16string stored;
-        int64_t record = 0;
-        uint8_t length = 0;
-        if (q < size) {
-            length = DefU8(def, q);
-            stored = DefByteText(def, q + 1, length);
-            record = 1 + length;
-        }
-        names += record;
-        namesEnd = q + record;
-
-        bool substituted = false;
-        column.name = FinishColumnName(*this, stored, static_cast<int>(i), substituted);
-        column.nameLength = substituted ? static_cast<uint16_t>(column.name.size()) : length;
-        m_columns3.push_back(std::move(column));
-    }
-    pos = namesEnd;
+    if (!ReadColumnEntries(*this, def, columnCount, kEntrySize, ReadNameRecord, pos, m_columns3))
+        return false;
 
     if (m_bCollectIndexes == 1 && pos < size)
         ReadIndexes(*this, def, pos, page);

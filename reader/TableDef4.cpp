@@ -90,6 +90,21 @@ void ReadIndexes(Mdb_Info& reader, const std::vector<uint8_t>& def, int64_t pos,
     }
 }
 
+// A Jet 4 name record: u16 byte length, then UTF-16LE text. A zero length is an empty name; a
+// length above 510 cannot be trusted, so the record is taken as its length field alone and
+// the next name follows it.
+NameRecord ReadNameRecord(const std::vector<uint8_t>& def, int64_t pos)
+{
+    NameRecord record;
+    record.length = DefU16(def, pos);
+    record.size = 2;
+    if (record.length >= 1 && record.length <= 510) {
+        record.text = DefUtf16Text(def, pos + 2, record.length);
+        record.size += record.length;
+    }
+    return record;
+}
+
 }  // namespace
 
 bool Mdb_Info::ParseTableDef(int32_t page)
@@ -100,7 +115,6 @@ bool Mdb_Info::ParseTableDef(int32_t page)
     std::vector<uint8_t> def;
     if (!AssembleDefinition(*this, page, def))
         return false;
-    const int64_t size = static_cast<int64_t>(def.size());
 
     std::memcpy(m_tdefHeader4.data(), def.data() + 8, m_tdefHeader4.size());
     const int64_t columnCount = DefU16(def, 45);
@@ -109,47 +123,8 @@ bool Mdb_Info::ParseTableDef(int32_t page)
     if (columnCount == 0 || pos > kPageSize || pos <= 0)
         return false;
 
-    const uint64_t fileLength = m_nFileLength;
-    int64_t names = 0;     // bytes of name records consumed so far
-    int64_t namesEnd = 0;  // position after the last name record
-    // The stored count is not trusted for the allocation: no more entries than the assembled
-    // definition can hold are reserved (a damaged count of 65535 would otherwise cost megabytes).
-    m_columns4.reserve(static_cast<size_t>(std::min(columnCount, std::max<int64_t>(size - pos, 0) / kEntrySize + 1)));
-    for (int64_t i = 1; i <= columnCount; ++i) {
-        ColumnDef column;
-        int64_t q = pos;
-        if (pos < size) {
-            DefCopy(def, pos, column.entry.data(), kEntrySize);
-            pos += kEntrySize;
-            const int64_t entriesLeft = (columnCount - i) * kEntrySize;
-            if (static_cast<uint64_t>(pos) > fileLength || static_cast<uint64_t>(entriesLeft + names) >= fileLength)
-                return false;
-            q = pos + entriesLeft + names;
-        }
-
-        std::u16string stored;
-        int64_t record = 0;
-        uint16_t length = 0;
-        if (q < size) {
-            length = DefU16(def, q);
-            if (length >= 1 && length <= 510) {
-                stored = DefUtf16Text(def, q + 2, length);
-                record = 2 + length;
-            } else {
-                // A zero length is an empty name; a length above 510 cannot be trusted, so the
-                // record is taken as its length field alone and the next name follows it.
-                record = 2;
-            }
-        }
-        names += record;
-        namesEnd = q + record;
-
-        bool substituted = false;
-        column.name = FinishColumnName(*this, stored, static_cast<int>(i), substituted);
-        column.nameLength = substituted ? static_cast<uint16_t>(column.name.size()) : length;
-        m_columns4.push_back(std::move(column));
-    }
-    pos = namesEnd;
+    if (!ReadColumnEntries(*this, def, columnCount, kEntrySize, ReadNameRecord, pos, m_columns4))
+        return false;
 
     if (m_bCollectIndexes == 1)
         ReadIndexes(*this, def, pos, page);

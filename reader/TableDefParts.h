@@ -52,3 +52,19 @@ std::u16string FinishColumnName(MdbParent& reader, const std::u16string& stored,
 // `anyFixed` is set when one of the listed columns is a fixed-length column.
 std::u16string IndexColumnText(const std::vector<ColumnDef>& columns,
                                const std::vector<std::pair<uint16_t, uint8_t>>& map, bool& anyFixed);
+
+// One column name record: the stored text, the record's size in the definition and the
+// stored length field.
+struct NameRecord {
+    std::u16string text;
+    int64_t size = 0;
+    uint16_t length = 0;
+};
+using NameRecordReader = NameRecord (*)(const std::vector<uint8_t>& def, int64_t pos);
+
+// Reads `columnCount` column entries of `entrySize` bytes starting at `pos`, each with its
+// name record (the names follow all entries, in entry order), into `columns`. On return
+// `pos` is the position after the last name record. False when an entry, or the position of
+// its name, reaches the file length; the columns read so far stay in the list.
+bool ReadColumnEntries(MdbParent& reader, const std::vector<uint8_t>& def, int64_t columnCount, int64_t entrySize,
+                       NameRecordReader readName, int64_t& pos, std::vector<ColumnDef>& columns);
