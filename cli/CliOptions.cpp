@@ -13,15 +13,15 @@ const char* const kCommonOptionsHelp =
 
 namespace {
 
-CliParse Usage(const CliCommandSpec& spec, const std::string& problem)
+CliParse Usage(const CliCommandShape& command, const std::string& problem)
 {
-    std::fprintf(stderr, "pagelens-cli: %s\n\n%s", problem.c_str(), spec.help);
+    std::fprintf(stderr, "pagelens-cli: %s\n\n%s", problem.c_str(), command.help);
     return CliParse::Usage;
 }
 
 }  // namespace
 
-CliParse ParseCliOptions(const Args& args, const CliCommandSpec& spec, CliScanOptions& options)
+CliParse ParseCliOptions(const Args& args, const CliCommandShape& command, CliScanOptions& options)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -33,20 +33,20 @@ CliParse ParseCliOptions(const Args& args, const CliCommandSpec& spec, CliScanOp
         };
         std::string v;
         if (a == "--help" || a == "-h") {
-            std::fputs(spec.help, stdout);
+            std::fputs(command.help, stdout);
             return CliParse::Help;
         } else if (a == "--mode") {
             if (!value(v))
-                return Usage(spec, "--mode needs a value");
+                return Usage(command, "--mode needs a value");
             if (v == "standard")
                 options.modeIndex = 0;
             else if (v == "advanced")
                 options.modeIndex = 1;
             else
-                return Usage(spec, "unknown mode '" + v + "'");
+                return Usage(command, "unknown mode '" + v + "'");
         } else if (a == "--file-version") {
             if (!value(v))
-                return Usage(spec, "--file-version needs a value");
+                return Usage(command, "--file-version needs a value");
             if (v == "auto")
                 options.versionChoice = 0;
             else if (v == "97")
@@ -54,28 +54,28 @@ CliParse ParseCliOptions(const Args& args, const CliCommandSpec& spec, CliScanOp
             else if (v == "2000")
                 options.versionChoice = 2;
             else
-                return Usage(spec, "unknown file version '" + v + "'");
+                return Usage(command, "unknown file version '" + v + "'");
         } else if (a == "--system-tables") {
             options.systemTables = true;
         } else if (a == "--hide-deleted") {
             options.hideDeleted = true;
-        } else if (a == "--save-log" && spec.acceptsSaveLog) {
+        } else if (a == "--save-log" && command.acceptsSaveLog) {
             if (!value(options.saveLog) || options.saveLog.empty())
-                return Usage(spec, "--save-log needs a file name");
-        } else if (a == "--format" && spec.acceptsFormat) {
+                return Usage(command, "--save-log needs a file name");
+        } else if (a == "--format" && command.acceptsFormat) {
             if (!value(v))
-                return Usage(spec, "--format needs a value");
+                return Usage(command, "--format needs a value");
             if (v != "csv" && v != "tsv" && v != "json")
-                return Usage(spec, "unknown format '" + v + "'");
+                return Usage(command, "unknown format '" + v + "'");
             options.format = v;
         } else if (a.size() > 1 && a[0] == '-') {
-            return Usage(spec, "unknown option '" + a + "'");
+            return Usage(command, "unknown option '" + a + "'");
         } else {
             options.positional.push_back(a);
         }
     }
-    if (options.positional.size() != spec.positionalCount)
-        return Usage(spec, options.positional.size() < spec.positionalCount ? "missing argument"
+    if (options.positional.size() != command.positionalCount)
+        return Usage(command, options.positional.size() < command.positionalCount ? "missing argument"
                                                                             : "too many arguments");
     return CliParse::Run;
 }

@@ -20,7 +20,7 @@ struct CliScanOptions {
 };
 
 // What a command accepts besides the common options.
-struct CliCommandSpec {
+struct CliCommandShape {
     const char* help;              // full --help text
     size_t positionalCount;        // FILE, and ITEM or QUERY
     bool acceptsSaveLog = false;
@@ -31,7 +31,7 @@ enum class CliParse { Run, Help, Usage };
 
 // Parses the arguments; prints the help text to stdout for --help and a usage error to
 // stderr.
-CliParse ParseCliOptions(const Args& args, const CliCommandSpec& spec, CliScanOptions& options);
+CliParse ParseCliOptions(const Args& args, const CliCommandShape& command, CliScanOptions& options);
 
 // The common options' lines of a command's help text.
 extern const char* const kCommonOptionsHelp;

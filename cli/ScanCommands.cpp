@@ -275,8 +275,8 @@ private:
 int Prepare(const Args& args, const std::string& help, size_t positional, bool saveLog, bool format,
             CliScanOptions& options)
 {
-    CliCommandSpec spec{help.c_str(), positional, saveLog, format};
-    switch (ParseCliOptions(args, spec, options)) {
+    CliCommandShape command{help.c_str(), positional, saveLog, format};
+    switch (ParseCliOptions(args, command, options)) {
     case CliParse::Help:
         return 0;
     case CliParse::Usage:

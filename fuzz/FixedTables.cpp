@@ -2,7 +2,7 @@
 
 #include <string>
 
-ColumnDef MakeColumn(const MdbParent& reader, const FixedColumn& spec, int position)
+ColumnDef MakeColumn(const MdbParent& reader, const FixedColumn& shape, int position)
 {
     ColumnDef column;
     const bool jet3 = reader.Generation() == 3;
@@ -11,22 +11,22 @@ ColumnDef MakeColumn(const MdbParent& reader, const FixedColumn& spec, int posit
         column.entry[at] = static_cast<uint8_t>(v);
         column.entry[at + 1] = static_cast<uint8_t>(v >> 8);
     };
-    column.entry[0] = spec.type;
+    column.entry[0] = shape.type;
     if (jet3) {
-        put16(1, spec.number);
-        put16(3, spec.varIndex);
-        column.entry[13] = spec.fixed ? 0x13 : 0x12;
-        put16(14, spec.fixedOffset);
-        put16(16, spec.length);
+        put16(1, shape.number);
+        put16(3, shape.varIndex);
+        column.entry[13] = shape.fixed ? 0x13 : 0x12;
+        put16(14, shape.fixedOffset);
+        put16(16, shape.length);
     } else {
-        put16(5, spec.number);
-        put16(7, spec.varIndex);
-        put16(9, spec.number);
+        put16(5, shape.number);
+        put16(7, shape.varIndex);
+        put16(9, shape.number);
         column.entry[11] = 18;
-        column.entry[12] = spec.scale;
-        column.entry[15] = spec.fixed ? 0x13 : 0x12;
-        put16(21, spec.fixedOffset);
-        put16(23, spec.length);
+        column.entry[12] = shape.scale;
+        column.entry[15] = shape.fixed ? 0x13 : 0x12;
+        put16(21, shape.fixedOffset);
+        put16(23, shape.length);
     }
     const std::string name = "C" + std::to_string(position);
     column.name.assign(name.begin(), name.end());
@@ -39,8 +39,8 @@ void InstallColumns(MdbParent& reader, const std::vector<FixedColumn>& specs)
     auto& columns = reader.Columns();
     columns.clear();
     int position = 0;
-    for (const FixedColumn& spec : specs)
-        columns.push_back(MakeColumn(reader, spec, position++));
+    for (const FixedColumn& shape : specs)
+        columns.push_back(MakeColumn(reader, shape, position++));
     reader.SetTdefColumnCount(static_cast<uint16_t>(columns.size()));
 }
 

@@ -18,7 +18,7 @@ struct FixedColumn {
 };
 
 // A column entry of the reader's generation holding the column's fields.
-ColumnDef MakeColumn(const MdbParent& reader, const FixedColumn& spec, int position);
+ColumnDef MakeColumn(const MdbParent& reader, const FixedColumn& shape, int position);
 
 // Replaces the reader's current columns by `specs` and sets the header's column count.
 void InstallColumns(MdbParent& reader, const std::vector<FixedColumn>& specs);
