@@ -25,6 +25,7 @@ void CFrameCore::ListRelationships()
 
     TreeItem root = 0;
     int columns[REL_FIELDS] = {};
+    m_relationshipRows.clear();
     // The walk goes on with table 5 after the reader's current page (ordinals from 2).
     reader.m_nWalkTable = kRelationshipCatalogPage;
     WalkCatalogRows(
@@ -62,6 +63,9 @@ void CFrameCore::ListRelationships()
             tag.kind = NodeRelationship;
             tag.extra = TextToInt(texts[REL_GRBIT]);
             m_relationshipTags.push_back(tag);
+            m_relationshipRows.push_back(RelationshipRow{texts[REL_NAME], texts[REL_OBJECT], texts[REL_COLUMN],
+                                                         texts[REL_REFERENCED_OBJECT], texts[REL_REFERENCED_COLUMN],
+                                                         tag.extra});
             m_ui.TreeSetTag(item, tag);
             m_ui.TreeSetCheck(item, true);
         });

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "ExportCommands.h"
 #include "ScanCommands.h"
 
 namespace {
@@ -21,6 +22,8 @@ const Command kCommands[] = {
     {"tree", RunTreeCommand, "one scan run: the tree only"},
     {"records", RunRecordsCommand, "the record grid of one table item (CSV, TSV or JSON)"},
     {"sql", RunSqlCommand, "the SQL text rebuilt for one saved query item"},
+    {"export", RunExportCommand, "saves the recovered tables: SQLite database, SQL script or CSV/TSV folder"},
+    {"schema", RunSchemaCommand, "the DDL of the export: tables, keys, indexes and foreign keys"},
 };
 
 void PrintUsage(FILE* out)
