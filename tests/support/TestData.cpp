@@ -94,6 +94,9 @@ std::string PrivateCopy(const fs::path& original, const fs::path& relative)
     std::error_code ec;
     if (!fs::exists(copy, ec)) {
         fs::create_directories(copy.parent_path(), ec);
+        // A name that is not there stays missing in the copy folder (tests of a missing file).
+        if (!fs::exists(original, ec) && !ec)
+            return copy.string();
         if (!CopyTree(original, copy, ec))
             throw std::runtime_error("test data: cannot copy " + original.string() + ": " + ec.message());
     }

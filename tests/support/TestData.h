@@ -9,7 +9,8 @@
 // TestDataPath("testV1997.mdb") or TestDataPath("expected"). The reader locks the files it
 // opens, so the originals in tests/data are never handed out: a name that is no entry of the
 // folder (empty, ".", absolute, leading out of it) throws std::invalid_argument, and a copy
-// that cannot be made throws std::runtime_error.
+// that cannot be made throws std::runtime_error. A name that the folder does not hold gives
+// a path in the copy folder where nothing is.
 std::string TestDataPath(const std::string& name);
 
 // Names of the bundled database files (.mdb, .accdb), sorted; pass each to TestDataPath.
