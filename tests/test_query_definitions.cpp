@@ -172,8 +172,9 @@ TEST(QueryDefinitions, BundledQueryFilesRebuildTheirSql)
             size_t skipLines = 0;
             for (const std::u16string& line : run.ui.LogLines())
                 skipLines += U16ToUtf8(line).rfind("Query ", 0) == 0 ? 1 : 0;
-            if (!showDeleted)
+            if (!showDeleted) {
                 EXPECT_EQ(skipLines, 0u) << what;
+            }
         }
     }
 }
