@@ -61,6 +61,8 @@ std::u16string ParameterType(int32_t type)
     }
 }
 
+constexpr size_t kMaxNotes = 50;
+
 class CQueryText {
 public:
     CQueryText(const QueryAttributeLists& lists, QuerySqlLayout layout)
@@ -80,6 +82,12 @@ public:
         else {
             text = Parameters();
             text += Statement();
+        }
+        // A damaged catalog can hold any number of unusable rows; the log names the first few.
+        if (m_notes.size() > kMaxNotes) {
+            const size_t more = m_notes.size() - kMaxNotes;
+            m_notes.resize(kMaxNotes);
+            m_notes.push_back(DecimalText(static_cast<long long>(more)) + u" more notes on this query left out");
         }
         return {std::move(text), std::move(m_notes)};
     }

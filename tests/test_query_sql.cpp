@@ -317,6 +317,17 @@ TEST(QuerySql, DamagedRowsGiveTheBestTextAndSayWhatWasSkipped)
     }
 }
 
+TEST(QuerySql, ManyDamagedRowsGiveFewNotes)
+{
+    std::vector<QueryRow> rows = {Row(1, 1), Row(5, 0, u"T"), Row(6, 0, u"", u"", u"T.a")};
+    for (int i = 0; i < 5000; ++i)
+        rows.push_back(Row(8, 0, u"", u"", u" "));
+    const QuerySqlResult result = Rebuilt(rows);
+    EXPECT_EQ(U16ToUtf8(result.text), "SELECT T.a FROM T;");
+    ASSERT_EQ(result.notes.size(), 51u);
+    EXPECT_EQ(result.notes.back(), u"4950 more notes on this query left out");
+}
+
 TEST(QuerySql, ShowQuerySqlLogsTheSkippedRows)
 {
     CHeadlessUi ui;
