@@ -1,5 +1,6 @@
 #include "GridPrinter.h"
 
+#include <algorithm>
 #include <set>
 
 std::vector<std::u16string> UniqueHeadings(const std::vector<std::u16string>& headings)
@@ -85,19 +86,83 @@ void PutJsonString(CUtf8Writer& out, std::u16string_view text)
     out.PutChar('"');
 }
 
+std::string Base64Text(const std::vector<uint8_t>& bytes)
+{
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const uint32_t v = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+        out += kAlphabet[v >> 18];
+        out += kAlphabet[(v >> 12) & 63];
+        out += kAlphabet[(v >> 6) & 63];
+        out += kAlphabet[v & 63];
+    }
+    if (i + 1 == bytes.size()) {
+        const uint32_t v = uint32_t{bytes[i]} << 16;
+        out += kAlphabet[v >> 18];
+        out += kAlphabet[(v >> 12) & 63];
+        out += "==";
+    } else if (i + 2 == bytes.size()) {
+        const uint32_t v = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8);
+        out += kAlphabet[v >> 18];
+        out += kAlphabet[(v >> 12) & 63];
+        out += kAlphabet[(v >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+namespace {
+
+// True when the text is a number as JSON writes it: -?(0|[1-9][0-9]*)(\.[0-9]+)?
+bool IsJsonNumber(std::u16string_view text)
+{
+    size_t i = 0;
+    if (i < text.size() && text[i] == u'-')
+        ++i;
+    if (i >= text.size() || text[i] < u'0' || text[i] > u'9')
+        return false;
+    if (text[i] == u'0' && i + 1 < text.size() && text[i + 1] >= u'0' && text[i + 1] <= u'9')
+        return false;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+        ++i;
+    if (i < text.size() && text[i] == u'.') {
+        ++i;
+        if (i >= text.size() || text[i] < u'0' || text[i] > u'9')
+            return false;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+    }
+    return i == text.size();
+}
+
+std::u16string Ascii(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+}  // namespace
+
 CGridPrinter::CGridPrinter(FILE* out, const CliOptions& options)
     : m_out(out),
       m_format(options.format),
       m_nDelimiter(options.format == CliOptions::Format::Tsv ? '\t' : options.delimiter.value_or(',')),
-      m_bHeader(!options.noHeader)
+      m_bHeader(!options.noHeader),
+      m_nullText(options.nullText),
+      m_binary(options.binary.value_or(CliOptions::Binary::Hex))
 {
 }
 
-void CGridPrinter::Begin(const std::vector<std::u16string>& headings)
+void CGridPrinter::Begin(const std::vector<std::u16string>& headings, size_t tableColumns,
+                         const std::vector<bool>& omitted)
 {
     if (m_bBegun)
         return;
     m_bBegun = true;
+    m_nTableColumns = std::min(tableColumns, headings.size());
+    m_omitted = omitted;
     if (m_format == CliOptions::Format::Json) {
         m_headings = UniqueHeadings(headings);
         m_out.PutChar('[');
@@ -106,38 +171,79 @@ void CGridPrinter::Begin(const std::vector<std::u16string>& headings)
     m_headings = headings;
     if (!m_bHeader)
         return;
+    BeginLine();
     for (size_t c = 0; c < m_headings.size(); ++c)
-        Field(c, m_headings[c]);
+        if (!Omitted(c))
+            Field(c, m_headings[c]);
     EndLine();
 }
 
 void CGridPrinter::BeginLine()
 {
+    m_bFirstField = true;
     if (m_format == CliOptions::Format::Json)
         m_out.PutAscii(m_nLines == 0 ? "\n  {" : ",\n  {");
 }
 
-void CGridPrinter::Field(size_t column, std::u16string_view text)
+void CGridPrinter::FieldStart(size_t column)
 {
-    switch (m_format) {
-    case CliOptions::Format::Json:
-        if (column > 0)
-            m_out.PutAscii(", ");
+    if (!m_bFirstField)
+        m_out.PutAscii(m_format == CliOptions::Format::Json ? std::string_view(", ") : std::string_view(&m_nDelimiter, 1));
+    m_bFirstField = false;
+    if (m_format == CliOptions::Format::Json) {
         PutJsonString(m_out, m_headings[column]);
         m_out.PutAscii(": ");
-        PutJsonString(m_out, text);
+    }
+}
+
+void CGridPrinter::Field(size_t column, std::u16string_view text)
+{
+    FieldStart(column);
+    switch (m_format) {
+    case CliOptions::Format::Json: PutJsonString(m_out, text); break;
+    case CliOptions::Format::Tsv: PutTsvField(m_out, text); break;
+    case CliOptions::Format::Csv: PutCsvField(m_out, text); break;
+    }
+}
+
+void CGridPrinter::Value(size_t column, const CDataValue& value)
+{
+    const bool json = m_format == CliOptions::Format::Json;
+    switch (value.kind) {
+    case DataKind::Null:
+        // NULL is no text at all: an empty, unquoted field (or the chosen text), null in JSON.
+        FieldStart(column);
+        if (json)
+            m_out.PutAscii("null");
+        else if (m_nullText)
+            m_out.PutAscii(*m_nullText);
+        return;
+    case DataKind::Boolean:
+        if (json) {
+            FieldStart(column);
+            m_out.PutAscii(value.integer != 0 ? "true" : "false");
+            return;
+        }
         break;
-    case CliOptions::Format::Tsv:
-        if (column > 0)
-            m_out.PutChar(m_nDelimiter);
-        PutTsvField(m_out, text);
-        break;
-    case CliOptions::Format::Csv:
-        if (column > 0)
-            m_out.PutChar(m_nDelimiter);
-        PutCsvField(m_out, text);
+    case DataKind::Integer:
+    case DataKind::Real:
+    case DataKind::Decimal: {
+        const std::u16string text = DataValueText(value);
+        if (json && IsJsonNumber(text)) {
+            FieldStart(column);
+            m_out.Put(text);
+            return;
+        }
+        Field(column, text);  // nan and inf have no JSON number
+        return;
+    }
+    case DataKind::Binary:
+        Field(column, m_binary == CliOptions::Binary::Base64 ? Ascii(Base64Text(value.bytes)) : DataValueText(value));
+        return;
+    default:
         break;
     }
+    Field(column, DataValueText(value));
 }
 
 void CGridPrinter::EndLine()
@@ -147,14 +253,31 @@ void CGridPrinter::EndLine()
 
 void CGridPrinter::Put(const CRecordLines& block)
 {
-    const int count = static_cast<int>(m_headings.size());
+    const size_t count = m_headings.size();
     for (size_t l = 0; l < block.LineCount(); ++l) {
         BeginLine();
-        for (int c = 0; c < count; ++c)
-            Field(static_cast<size_t>(c), block.Cell(l, c));
+        for (size_t c = 0; c < count; ++c)
+            if (!Omitted(c))
+                Field(c, block.Cell(l, static_cast<int>(c)));
         EndLine();
         ++m_nLines;
     }
+}
+
+void CGridPrinter::PutValues(const std::vector<CDataValue>& values, std::u16string_view status)
+{
+    static const CDataValue kNull;
+    BeginLine();
+    for (size_t c = 0; c < m_headings.size(); ++c) {
+        if (Omitted(c))
+            continue;
+        if (c >= m_nTableColumns)
+            Field(c, status);
+        else
+            Value(c, c < values.size() ? values[c] : kNull);
+    }
+    EndLine();
+    ++m_nLines;
 }
 
 void CGridPrinter::End()

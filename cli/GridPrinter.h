@@ -1,6 +1,7 @@
 #pragma once
-// Writes the record grid of one table as CSV, TSV or JSON: the headings, then the lines block
-// by block as they are handed over, so a table is never held whole.
+// Writes the rows of one table as CSV, TSV or JSON: the headings, then the lines block by block
+// as they are handed over, so a table is never held whole: the display texts of the record
+// list's lines, or with --values data the typed values of each row.
 
 #include <cstdio>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "CliOptions.h"
+#include "DataValue.h"
 #include "RecordLines.h"
 #include "Utf8Writer.h"
 
@@ -19,16 +21,26 @@ class CGridPrinter {
 public:
     CGridPrinter(FILE* out, const CliOptions& options);
 
-    // Writes the headings; later calls do nothing.
-    void Begin(const std::vector<std::u16string>& headings);
+    // Writes the headings; later calls do nothing. The first `tableColumns` headings are the
+    // table's columns (the rest, the status column, always comes from the lines' texts);
+    // `omitted` marks table columns left out altogether (binary columns with --binary omit).
+    void Begin(const std::vector<std::u16string>& headings, size_t tableColumns = 0,
+               const std::vector<bool>& omitted = {});
     // Writes the lines of a block, each with as many cells as there are headings.
     void Put(const CRecordLines& block);
+    // Writes one row of data values (one per table column) and its status text, which goes
+    // to the status column when there is one.
+    void PutValues(const std::vector<CDataValue>& values, std::u16string_view status);
     void End();
 
 private:
     void BeginLine();
+    // The separator (and in JSON the key) in front of a column's value.
+    void FieldStart(size_t column);
     void Field(size_t column, std::u16string_view text);
+    void Value(size_t column, const CDataValue& value);
     void EndLine();
+    bool Omitted(size_t column) const { return column < m_omitted.size() && m_omitted[column]; }
 
     CUtf8Writer m_out;
     CliOptions::Format m_format;
@@ -36,8 +48,16 @@ private:
     bool m_bHeader;
     std::vector<std::u16string> m_headings;
     bool m_bBegun = false;
+    bool m_bFirstField = true;
     size_t m_nLines = 0;
+    size_t m_nTableColumns = 0;
+    std::vector<bool> m_omitted;
+    std::optional<std::string> m_nullText;
+    CliOptions::Binary m_binary;
 };
+
+// Base64 (RFC 4648, with padding) of a byte block.
+std::string Base64Text(const std::vector<uint8_t>& bytes);
 
 // Field writers of the three formats.
 void PutCsvField(CUtf8Writer& out, std::u16string_view text);

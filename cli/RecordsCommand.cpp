@@ -1,9 +1,11 @@
 // pagelens-cli records: the rows of one table, loaded as a click on its tree item loads them,
 // written out as CSV, TSV or JSON while they arrive.
 
+#include <algorithm>
 #include <cstdio>
 
 #include "CliSession.h"
+#include "DataValue.h"
 #include "GridPrinter.h"
 #include "TextUtil.h"
 
@@ -25,12 +27,65 @@ const CliCommand kRecords{
                 "                       written as \\t, \\r, \\n, \\\\) or json (an array with one object\n"
                 "                       per row, keyed by column name; a name that repeats gets\n"
                 "                       \" (2)\", \" (3)\" ... so no column hides another)\n"
+                "  --values V           display (default): the values as the viewer shows them;\n"
+                "                       data: the values for further use: numbers in full precision,\n"
+                "                       dates as YYYY-MM-DD HH:MM:SS, Yes/No as 1 and 0, binary values\n"
+                "                       whole; NULL is an empty field (\"\" is an empty text), and in\n"
+                "                       json numbers, true/false and null are typed\n"
+                "  --null TEXT          with --values data, csv and tsv: write NULL as TEXT\n"
+                "  --binary B           with --values data: binary values as hex (default), base64, or\n"
+                "                       omit (the binary and OLE columns are left out)\n"
                 "  --no-header          csv and tsv: leave out the heading line\n"
                 "  --delimiter C        csv: the character between fields (default ','; '\\t' is a tab)\n"
                 "  --hide-deleted       leave out the rows marked as deleted, and the Status column\n") +
         kScanOptionsHelp + kGeneralOptionsHelp + kExitStatusHelp,
     {"FILE", "TABLE"},
-    kOptScan | kOptHideDeleted | kOptRecords};
+    kOptScan | kOptHideDeleted | kOptRecords | kOptDataValues};
+
+// --values data: the rows that the record list would list, each cell read as a data value.
+void PrintDataValues(CCliSession& session, TreeItem item, CGridPrinter& printer, const CliOptions& options)
+{
+    CFrameCore& core = session.m_core;
+    const auto tag = session.m_ui.TreeGetTag(item);
+    if (!tag || !core.m_pReader || tag->id < 0 || static_cast<uint64_t>(tag->id) > core.m_pReader->m_nPageCount)
+        return;
+    MdbParent& reader = *core.m_pReader;
+    const std::u16string name = session.m_ui.TreeGetText(item);
+    core.SendLogLine(u"Please wait while " + name + u" Table is scanning....");
+    reader.ParseTableDef(tag->id);
+    core.m_nCurrentTablePage = tag->id;
+    core.SetupRecordColumns();  // the headings, the status column included, as the list has them
+
+    const int n = core.CurrentColumnCount();
+    const size_t tableColumns = static_cast<size_t>(std::clamp(n, 0, CFrameCore::kMaxRecordColumns));
+    std::vector<bool> omitted;
+    if (options.binary == CliOptions::Binary::Omit)
+        for (size_t c = 0; c < tableColumns && c < reader.Columns().size(); ++c)
+            omitted.push_back(reader.Columns()[c].TypeCode() == COL_BINARY || reader.Columns()[c].TypeCode() == COL_OLE);
+    printer.Begin(session.m_ui.Headings(), tableColumns, omitted);
+
+    size_t rows = 0;
+    std::vector<CDataValue> values;
+    core.SetRunning(1);
+    core.WalkRecordRows(tag->id, [&](RowCells& cells, int32_t page, std::u16string_view status) {
+        values.clear();
+        bool allBlank = true;
+        for (int j = 0; j < n; ++j) {
+            CDataValue value = ReadDataValue(reader, j, cells, page);
+            allBlank = allBlank && value.blankInGrid;
+            if (static_cast<size_t>(j) < tableColumns)
+                values.push_back(std::move(value));
+        }
+        // A row of blank cells takes no line in the record list, and none here.
+        if (allBlank)
+            return;
+        printer.PutValues(values, status);
+        ++rows;
+    });
+    core.SetRunning(0);
+    const std::string count = std::to_string(rows);
+    core.SendLogLine(name + u"[" + std::u16string(count.begin(), count.end()) + u"] records found.");
+}
 
 }  // namespace
 
@@ -53,9 +108,13 @@ int RunRecordsCommand(const Args& args)
         return 3;
     session.m_ui.m_onLogLine = [](const std::u16string& line) { std::fprintf(stderr, "%s\n", U16ToUtf8(line).c_str()); };
     CGridPrinter printer(stdout, options);
-    session.m_ui.m_pPrinter = &printer;
-    session.m_core.SendFrameMessage(WM_TREE_ITEM_CLICKED, 4, static_cast<int64_t>(item));
-    printer.Begin(session.m_ui.Headings());
+    if (options.dataValues) {
+        PrintDataValues(session, item, printer, options);
+    } else {
+        session.m_ui.m_pPrinter = &printer;
+        session.m_core.SendFrameMessage(WM_TREE_ITEM_CLICKED, 4, static_cast<int64_t>(item));
+        printer.Begin(session.m_ui.Headings());
+    }
     printer.End();
     return 0;
 }

@@ -264,6 +264,92 @@ TEST(CliRecords, UniqueHeadingsRule)
         EXPECT_EQ(UniqueHeadings(c.headings), c.expected);
 }
 
+TEST(CliRecords, DataValuesAreTypedInJson)
+{
+    // testV2007 Table1 (expected/jackcess-V2007/testV2007/Table1.csv shows the same rows as
+    // display texts): A, B text; C Byte; D Integer; E Long; F Double; G Date/Time; H Currency;
+    // I Yes/No.
+    const std::string file = Quoted(TestDataPath("testV2007.accdb"));
+    const std::string json = WriteTempFile({}, ".json");
+    const CliRun run = RunCli("records " + file + " Table1 --values=DATA --format json --hide-deleted > '" + json + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Python(json, "import json, sys\n").exitCode, 0);
+    const CliRun rows = Python(json, "import json, sys\n"
+                                     "for row in json.load(sys.stdin):\n"
+                                     "    print(repr(sorted(row.items())))\n");
+    EXPECT_EQ(rows.out,
+              "[('A', 'a'), ('B', 'b'), ('C', 0), ('D', 0), ('E', 0), ('F', 0), ('G', '1981-12-12 00:00:00'), "
+              "('H', 0.0), ('I', False)]\n"
+              "[('A', 'abcdefg'), ('B', 'hijklmnop'), ('C', 2), ('D', 222), ('E', 333333333), ('F', 444.555), "
+              "('G', '1974-09-21 00:00:00'), ('H', 3.5), ('I', True)]\n");
+
+    const CliRun csv = RunCli("records " + file + " Table1 --values data --hide-deleted");
+    EXPECT_EQ(csv.exitCode, 0);
+    const auto grid = ParseCsv(csv.out, ',');
+    ASSERT_EQ(grid.size(), 3u);
+    EXPECT_EQ(grid[2], (std::vector<std::string>{"abcdefg", "hijklmnop", "2", "222", "333333333", "444.555",
+                                                 "1974-09-21 00:00:00", "3.5000", "1"}));
+}
+
+TEST(CliRecords, DataValuesNullAndBinary)
+{
+    // Id (Long, 7), Gone (Long, NULL: its null-mask bit is clear) and Blob (Binary 01 FF 80).
+    CJetImage image(4, 4);
+    TableSpec table;
+    ColumnSpec id;
+    id.name = u"Id";
+    ColumnSpec gone = id;
+    gone.name = u"Gone";
+    gone.number = 1;
+    gone.fixedOffset = 4;
+    ColumnSpec blob;
+    blob.name = u"Blob";
+    blob.type = COL_BINARY;
+    blob.number = 2;
+    blob.fixed = false;
+    blob.length = 255;
+    table.columns = {id, gone, blob};
+    image.PlaceDefinition(image.BuildDefinition(table), {2});
+    image.PlaceDataPage(3, 2, {Jet4Row(3, Bytes{7, 0, 0, 0, 0, 0, 0, 0}, {Bytes{0x01, 0xFF, 0x80}}, {0, 2})});
+    const std::string file = Quoted(image.Write());
+    const std::string base = "records " + file + " 'Table 2' --mode advanced --file-version 2000 --hide-deleted --values data";
+
+    const struct {
+        std::string options;
+        std::string out;
+    } cases[] = {
+        // NULL is an empty field without quotes; an empty text would be "".
+        {"", "\"Id\",\"Gone\",\"Blob\"\n\"7\",,\"01FF80\"\n"},
+        {" --null NULL --no-header", "\"7\",NULL,\"01FF80\"\n"},
+        {" --null= --format tsv", "Id\tGone\tBlob\n7\t\t01FF80\n"},
+        // Base64 of 01 FF 80 (RFC 4648): 000000 011111 111110 000000 -> A f + A.
+        {" --binary base64 --format=tsv --no-header", "7\t\tAf+A\n"},
+        {" --binary OMIT", "\"Id\",\"Gone\"\n\"7\",\n"},
+        {" --format json", "[\n  {\"Id\": 7, \"Gone\": null, \"Blob\": \"01FF80\"}\n]\n"},
+        {" --format json --binary omit", "[\n  {\"Id\": 7, \"Gone\": null}\n]\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli(base + c.options);
+        EXPECT_EQ(run.exitCode, 0) << c.options << run.err;
+        EXPECT_EQ(run.out, c.out) << c.options;
+    }
+    // Without --values data the binary and NULL options are refused.
+    EXPECT_EQ(RunCli("records " + file + " 'Table 2' --mode advanced --file-version 2000 --null x").exitCode, 2);
+    EXPECT_EQ(RunCli("records " + file + " 'Table 2' --mode advanced --file-version 2000 --binary hex").exitCode, 2);
+}
+
+TEST(CliRecords, Base64OfEveryTailLength)
+{
+    // RFC 4648 section 10 test vectors.
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+                 {"foobar", "Zm9vYmFy"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Base64Text(std::vector<uint8_t>(c.in.begin(), c.in.end())), c.out) << c.in;
+}
+
 TEST(CliNames, TableNamesMatchRegardlessOfCase)
 {
     const std::string file = Quoted(TestDataPath("queryTestV2000.mdb"));
