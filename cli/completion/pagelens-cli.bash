@@ -1,13 +1,14 @@
 # bash completion for pagelens-cli                                    -*- shell-script -*-
 # Commands, their options and option values, database files for FILE, and for the second
-# argument of 'records' and 'sql' the table or query names that 'pagelens-cli tables' lists.
+# argument of 'records' and 'sql' (and the tables of 'schema') the table or query names that
+# 'pagelens-cli tables' lists.
 
 _pagelens_cli()
 {
     local cur prev words cword
     _init_completion -s || return
 
-    local commands="info tables records sql tree scan"
+    local commands="info tables records sql tree scan schema export"
     local scan_options="--mode --file-version --system-tables --help --version"
 
     if ((cword == 1)); then
@@ -24,7 +25,14 @@ _pagelens_cli()
             COMPREPLY=($(compgen -W "auto 97 2000 2003 2007 2010 2013 2016 2019" -- "$cur"))
             return ;;
         --format)
-            COMPREPLY=($(compgen -W "csv tsv json" -- "$cur"))
+            if [[ $command == export ]]; then
+                COMPREPLY=($(compgen -W "sqlite sql csv tsv" -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W "csv tsv json" -- "$cur"))
+            fi
+            return ;;
+        --dialect)
+            COMPREPLY=($(compgen -W "postgresql sqlite" -- "$cur"))
             return ;;
         --values)
             COMPREPLY=($(compgen -W "display data" -- "$cur"))
@@ -47,6 +55,8 @@ _pagelens_cli()
         records) options="$scan_options --hide-deleted --format --values --null --binary --no-header --delimiter" ;;
         sql | tree) options="$scan_options --hide-deleted" ;;
         scan) options="$scan_options --hide-deleted --save-log" ;;
+        schema) options="$scan_options --hide-deleted --dialect" ;;
+        export) options="$scan_options --hide-deleted --format --dialect --force" ;;
         *) return ;;
     esac
 
@@ -59,7 +69,7 @@ _pagelens_cli()
             ended=1
         elif [[ ! $ended && $w == -* ]]; then
             case $w in
-                --mode | --file-version | --format | --values | --binary | --save-log | --null | --delimiter) ((i++)) ;;
+                --mode | --file-version | --format | --values | --binary | --save-log | --null | --delimiter | --dialect) ((i++)) ;;
             esac
         else
             arguments+=("$w")
@@ -76,7 +86,11 @@ _pagelens_cli()
         _filedir '@(mdb|MDB|accdb|ACCDB|mde|MDE|accde|ACCDE)'
         return
     fi
-    if ((${#arguments[@]} == 1)) && [[ $command == records || $command == sql ]]; then
+    if ((${#arguments[@]} == 1)) && [[ $command == export ]]; then
+        _filedir
+        return
+    fi
+    if ((${#arguments[@]} >= 1)) && [[ $command == schema ]] || { ((${#arguments[@]} == 1)) && [[ $command == records || $command == sql ]]; }; then
         local file=${arguments[0]}
         file=${file/#\~/$HOME}
         local listing=
