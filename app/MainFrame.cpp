@@ -3,8 +3,12 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDockWidget>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -26,6 +30,7 @@
 #include "AppServices.h"
 #include "AppTexts.h"
 #include "FolderTree.h"
+#include "GridClipboard.h"
 #include "RecordModel.h"
 #include "RibbonBar.h"
 #include "ScanOptionsDialog.h"
@@ -73,6 +78,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     m_pCommandTimer->start();
 
     PreventContextMenus(this);
+    setAcceptDrops(true);
     ShowCaption(FromQ(AppText::InitialCaption));
     m_pProgress->hide();
     resize(1100, 720);
@@ -204,6 +210,7 @@ void CMainFrame::BuildRecordPane()
     m_pRecordView->horizontalHeader()->setHighlightSections(false);
     m_pRecordView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_pRecordPane->addWidget(m_pRecordView);
+    new CGridCopyFilter(m_pRecordView);  // Ctrl+C; Ctrl+A selects all as every item view does
     // The list starts with one empty column 1500 pixels wide.
     m_pRecordModel->InsertColumn(0, QString());
     m_pRecordView->setColumnWidth(0, 1500);
@@ -211,6 +218,8 @@ void CMainFrame::BuildRecordPane()
     m_pQueryText = new QPlainTextEdit(m_pRecordPane);
     m_pQueryText->setObjectName(QStringLiteral("queryText"));
     m_pQueryText->setReadOnly(true);
+    m_pQueryText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_pQueryText->setAcceptDrops(false);  // a dropped file goes to the window
     m_pQueryText->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_pQueryText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pQueryText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -283,6 +292,67 @@ void CMainFrame::OnAboutCommand()
 {
     CAboutDialog about(this);
     about.exec();
+}
+
+QString CMainFrame::DroppedDatabasePath(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
+        return {};
+    const QUrl url = data->urls().constFirst();
+    if (!url.isLocalFile())
+        return {};
+    const QString path = url.toLocalFile();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QStringLiteral("mdb") && suffix != QStringLiteral("accdb"))
+        return {};
+    return QDir::toNativeSeparators(path);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!m_pCore->IsBusy() && !DroppedDatabasePath(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!m_pCore->IsBusy() && !DroppedDatabasePath(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QString path = DroppedDatabasePath(event->mimeData());
+    if (m_pCore->IsBusy() || path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The dialog is modal: it opens once the drop has ended, so the dragging program is not
+    // kept waiting.
+    QTimer::singleShot(0, this, [this, path] {
+        if (!m_pCore->IsBusy())
+            OpenWithPath(path);
+    });
+}
+
+bool CMainFrame::RestoreWindowLayout()
+{
+    const QSettings settings;
+    const QByteArray geometry = settings.value(AppText::WindowGeometryKey).toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry))
+        return false;
+    restoreState(settings.value(AppText::WindowStateKey).toByteArray());
+    return true;
+}
+
+void CMainFrame::SaveWindowLayout() const
+{
+    QSettings settings;
+    settings.setValue(AppText::WindowGeometryKey, saveGeometry());
+    settings.setValue(AppText::WindowStateKey, saveState());
 }
 
 void CMainFrame::UpdateCommandUi()
@@ -601,6 +671,7 @@ void CMainFrame::RequestQuit(int exitCode)
 {
     OnUi([&] {
         m_exitCode = exitCode;
+        SaveWindowLayout();
         QCoreApplication::exit(exitCode);
     });
 }
