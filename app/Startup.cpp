@@ -38,7 +38,7 @@ bool HandleInfoOption(int argc, char** argv)
             return true;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("pagelens %s\n", PAGELENS_VERSION);
+            std::printf("pagelens (Veltra Pagelens) %s\n", PAGELENS_VERSION);
             return true;
         }
     }

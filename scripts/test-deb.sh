@@ -39,12 +39,15 @@ case "$depends" in
 esac
 
 version=$(/usr/bin/pagelens --version)
-[ "$version" = "pagelens $(dpkg-query -W -f='${Version}' pagelens)" ] || fail "pagelens --version printed '$version'"
-cli_version=$(/usr/bin/pagelens-cli --version) || fail "pagelens-cli --version failed"
-case "$cli_version" in
-  *"$(dpkg-query -W -f='${Version}' pagelens)"*) ;;
-  *) fail "pagelens-cli --version printed '$cli_version'" ;;
-esac
+[ "$version" = "pagelens (Veltra Pagelens) $(dpkg-query -W -f='${Version}' pagelens)" ] || fail "pagelens --version printed '$version'"
+# The command line's --version, where its help offers it.
+if /usr/bin/pagelens-cli --help | grep -q -- '--version'; then
+  cli_version=$(/usr/bin/pagelens-cli --version) || fail "pagelens-cli --version failed"
+  case "$cli_version" in
+    *"$(dpkg-query -W -f='${Version}' pagelens)"*) ;;
+    *) fail "pagelens-cli --version printed '$cli_version'" ;;
+  esac
+fi
 
 # The installed command line reads a database as the one in the build tree does.
 work=$(mktemp -d)

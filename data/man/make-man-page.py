@@ -117,7 +117,7 @@ def strip_commands_block(help_text):
         if line.strip().lower() == "commands:":
             in_block = True
             continue
-        if in_block and (not line.strip() or line.startswith(" ")):
+        if in_block and line.startswith(" ") and not line.lstrip().startswith("-"):
             continue
         in_block = False
         lines.append(line)

@@ -112,7 +112,7 @@ want="application/vnd.ms-access application/vnd.ms-access application/x-msaccess
 
 # --- the installed programs --------------------------------------------------------------
 version=$(sed -n 's/^project(Pagelens VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
-[ "$("$usr/bin/pagelens" --version)" = "pagelens $version" ] || fail "pagelens --version: $("$usr/bin/pagelens" --version)"
+[ "$("$usr/bin/pagelens" --version)" = "pagelens (Veltra Pagelens) $version" ] || fail "pagelens --version: $("$usr/bin/pagelens" --version)"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
