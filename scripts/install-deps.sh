@@ -6,8 +6,17 @@ set -euo pipefail
 # Desktop integration and packaging: desktop-file-utils, appstream and shared-mime-info check
 # and build the desktop files, groff-base and man-db render the manual pages, dpkg-dev and file
 # let CPack compute the package's dependencies.
-packages=(cmake ninja-build g++ make pkg-config libgtest-dev googletest qt6-base-dev libgl-dev python3
+packages=(cmake ninja-build g++ make pkg-config libgtest-dev googletest qt6-base-dev libgl-dev python3 locales
           desktop-file-utils appstream shared-mime-info groff-base man-db dpkg-dev file "$@")
+
+# The value-format tests run under a locale with a decimal comma, to show that no text
+# follows the process locale.
+test_locale=de_DE.UTF-8
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -15,13 +24,15 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then
-  SUDO="sudo"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "Generating locale: $test_locale"
+  $SUDO localedef -i de_DE -f UTF-8 "$test_locale"
+fi
