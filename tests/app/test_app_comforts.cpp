@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <QToolButton>
 
 #include "AppServices.h"
@@ -303,6 +304,18 @@ private slots:
         QCOMPARE(browseFolder, expectedFolder);
         // The dialog itself still starts empty.
         QCOMPARE(pathShown, QString());
+    }
+
+    void windowIconIsTheInstalledIconsSizes()
+    {
+        // The window shows the picture that the icon theme gets: the PNGs of 16 to 256 pixels.
+        QList<QSize> sizes = m_frame->windowIcon().availableSizes();
+        std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+        QCOMPARE(sizes, (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+        const QImage large = m_frame->windowIcon().pixmap(QSize(256, 256)).toImage();
+        QCOMPARE(large.size(), QSize(256, 256));
+        QVERIFY(large.pixelColor(128, 128).alpha() == 255);  // the disc is opaque
+        QVERIFY(large.pixelColor(0, 0).alpha() == 0);        // its corners are not
     }
 
     void helpPageIsFoundBesideTheProgramOrUnderItsPrefix()
