@@ -174,6 +174,11 @@ uint16_t CJetImage::RowStart(uint32_t page, int slot)
     return static_cast<uint16_t>((p[at] | (p[at + 1] << 8)) & (m_nGeneration == 3 ? 0x7FF : 0xFFF));
 }
 
+std::string CJetImage::Write() const
+{
+    return WriteTempFile(m_bytes);
+}
+
 std::unique_ptr<MdbParent> CJetImage::Open() const
 {
     std::unique_ptr<MdbParent> reader;

@@ -65,6 +65,8 @@ public:
 
     // Writes the file and opens a reader of the generation on it, with the page scan done.
     std::unique_ptr<MdbParent> Open() const;
+    // Writes the file to a new temporary path and returns the path.
+    std::string Write() const;
 
 private:
     int m_nGeneration;
