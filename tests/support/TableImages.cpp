@@ -174,11 +174,6 @@ uint16_t CJetImage::RowStart(uint32_t page, int slot)
     return static_cast<uint16_t>((p[at] | (p[at + 1] << 8)) & (m_nGeneration == 3 ? 0x7FF : 0xFFF));
 }
 
-std::string CJetImage::Write() const
-{
-    return WriteTempFile(m_bytes);
-}
-
 std::unique_ptr<MdbParent> CJetImage::Open() const
 {
     std::unique_ptr<MdbParent> reader;
@@ -190,6 +185,11 @@ std::unique_ptr<MdbParent> CJetImage::Open() const
         return nullptr;
     reader->ScanAllPages();
     return reader;
+}
+
+std::string CJetImage::Write() const
+{
+    return WriteTempFile(m_bytes);
 }
 
 Bytes Jet4Row(uint16_t rowCols, const Bytes& fixedArea, const std::vector<Bytes>& varValues,
