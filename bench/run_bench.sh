@@ -38,8 +38,8 @@ if [[ ! -f "$grow" ]]; then
     echo "run_bench.sh: grow_mdb.py not found at $grow (set GROW_MDB)" >&2
     exit 1
 fi
-seed="$root/../shared/fixtures/jackcess-V2000/testV2000.mdb"
-[[ -f "$seed" ]] || seed="$root/tests/data/testV2000.mdb"
+seed="${BENCH_SEED:-$(dirname "$grow")/../fixtures/jackcess-V2000/testV2000.mdb}"
+[[ -f "$seed" ]] || seed="$root/tests/data/testV1997.mdb"
 mkdir -p "$scratch"
 
 # The comparison tool is only wanted here, so it is installed here (Debian's package).
