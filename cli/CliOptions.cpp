@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "CodePageText.h"
+
 const char* const kCommonOptionsHelp =
     "  --mode M             standard (walk the object catalog, default) or advanced (list every\n"
     "                       table definition that the page scan finds)\n"
     "  --file-version V     auto (detect from the header, default), 97 (Jet 3) or 2000 (Jet 4)\n"
     "  --system-tables      list the system tables (MSys...) too\n"
     "  --hide-deleted       leave the rows marked as deleted out (they are shown by default)\n"
+    "  --code-page N        read the text of an Access 97 file in Windows code page N (874, 932,\n"
+    "                       936, 949, 950, 1250 to 1258) instead of the one its header names\n"
     "  --help               this text\n";
 
 namespace {
@@ -55,6 +59,15 @@ CliParse ParseCliOptions(const Args& args, const CliCommandShape& command, CliSc
                 options.versionChoice = 2;
             else
                 return Usage(command, "unknown file version '" + v + "'");
+        } else if (a == "--code-page") {
+            if (!value(v))
+                return Usage(command, "--code-page needs a value");
+            const int codePage = v.size() <= 4 && !v.empty() && v.find_first_not_of("0123456789") == std::string::npos
+                                     ? std::stoi(v)
+                                     : -1;
+            if (codePage != 1252 && !IsConvertedCodePage(static_cast<uint16_t>(codePage > 0 ? codePage : 0)))
+                return Usage(command, "unsupported code page '" + v + "'");
+            options.codePage = codePage;
         } else if (a == "--system-tables") {
             options.systemTables = true;
         } else if (a == "--hide-deleted") {

@@ -14,6 +14,7 @@ struct CliScanOptions {
     int versionChoice = 0;      // 0 Auto Detect, 1 Access 97, 2 Access(2000-2010)
     bool systemTables = false;  // "Show System Tables"
     bool hideDeleted = false;   // "Show Deleted Records" unchecked
+    int codePage = 0;           // Jet 3 text: 0 the header's code page, else this one
     std::string saveLog;        // scan: also write the log file here
     std::string format = "csv";  // records: csv, tsv or json
     std::vector<std::string> positional;

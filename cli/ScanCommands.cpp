@@ -233,6 +233,8 @@ public:
             const auto result = m_core.AcceptScanOptions(path, options.modeIndex, options.versionChoice,
                                                          options.systemTables, !options.hideDeleted);
             m_bAcceptFailed = result != CFrameCore::AcceptResult::Accepted;
+            if (!m_bAcceptFailed && options.codePage != 0)
+                m_core.m_pReader->SetCodePage(static_cast<uint16_t>(options.codePage));
             return !m_bAcceptFailed;
         };
         m_core.OnOpen();

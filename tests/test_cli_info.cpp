@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/wait.h>
 
@@ -96,7 +97,7 @@ TEST(CliInfo, FailuresExitWithOneAndTheirMessage)
     }
     EXPECT_EQ(RunCli("info " + Quoted(path)).exitCode, 0) << "the lock went with the holder";
 
-    Image unknown = BlankImage(4096, 3, 3);
+    Image unknown = BlankImage(4096, 3, 7);
     const std::string unknownPath = WriteTempFile(unknown);
     const CliRun detect = RunCli("info " + Quoted(unknownPath));
     EXPECT_EQ(detect.exitCode, 1);
@@ -115,6 +116,48 @@ TEST(CliInfo, UsageErrorsExitWithTwo)
     const CliRun help = RunCli("info --help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--file-version"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// testV1997.mdb with the value "hijklmnop" of Table1 turned into C0h "ijklmnop" and the
+// header's code page set to `codePage` (an XOR on the masked field: 1252 XOR codePage).
+std::string Jet3FileWithCodePage(uint16_t codePage)
+{
+    auto bytes = ReadWholeFile(TestDataPath("testV1997.mdb"));
+    const std::string value = "hijklmnop";
+    const auto at = std::search(bytes.begin(), bytes.end(), value.begin(), value.end());
+    if (at == bytes.end())
+        return {};
+    *at = 0xC0;
+    const uint16_t change = static_cast<uint16_t>(1252 ^ codePage);
+    bytes[60] ^= static_cast<uint8_t>(change);
+    bytes[61] ^= static_cast<uint8_t>(change >> 8);
+    return WriteTempFile(bytes);
+}
+
+TEST(CliCodePage, Jet3TextInTheHeadersCodePageOrTheChosenOne)
+{
+    // C0h is U+00C0 (À) read as Western text and U+0410 (Cyrillic А) in code page 1251.
+    const std::string western = Jet3FileWithCodePage(1252);
+    const std::string cyrillic = Jet3FileWithCodePage(1251);
+    ASSERT_FALSE(western.empty());
+    const CliRun w = RunCli("records " + Quoted(western) + " Table1");
+    const CliRun c = RunCli("records " + Quoted(cyrillic) + " Table1");
+    const CliRun chosen = RunCli("records " + Quoted(cyrillic) + " Table1 --code-page 1252");
+    const CliRun chosenCyrillic = RunCli("records " + Quoted(western) + " Table1 --code-page 1251");
+    ASSERT_EQ(w.exitCode, 0) << w.err;
+    ASSERT_EQ(c.exitCode, 0) << c.err;
+    EXPECT_NE(w.out.find("\"\xC3\x80ijklmnop\""), std::string::npos) << w.out;
+    EXPECT_NE(c.out.find("\"\xD0\x90ijklmnop\""), std::string::npos) << c.out;
+    EXPECT_EQ(chosen.out, w.out);
+    EXPECT_EQ(chosenCyrillic.out, c.out);
+
+    const CliRun bad = RunCli("records " + Quoted(western) + " Table1 --code-page 65001");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("unsupported code page '65001'"), std::string::npos) << bad.err;
 }
 
 }  // namespace
