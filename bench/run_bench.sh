@@ -5,7 +5,8 @@
 #
 # Grows Table1 of a small Jet 4 database to 100 000 and 1 000 000 rows (grow_mdb.py, kept in
 # the scratch directory between runs), then reports wall time, rows per second and peak
-# memory of `pagelens-cli scan`, of `pagelens-cli records ... > /dev/null` (CSV) and of
+# memory of `pagelens-cli scan`, of `pagelens-cli records ... > /dev/null` (CSV), of
+# `pagelens-cli export ... OUT.sqlite` and of
 # `cat FILE > /dev/null` as the physical reference. Files are read with a warm page cache.
 set -euo pipefail
 
@@ -67,4 +68,10 @@ for rows in $sizes; do
     report "$rows" "$wall" "$cpu" "$peak" "scan"
     read -r wall cpu peak < <(measure "$cli" records "$file" Table1)
     report "$rows" "$wall" "$cpu" "$peak" "records"
+    records_wall=$wall
+    # The save of the same table into a new SQLite database; the goal is at most twice the
+    # time of records to CSV.
+    read -r wall cpu peak < <(measure "$cli" export "$file" "$scratch/export_$rows.sqlite" --force)
+    report "$rows" "$wall" "$cpu" "$peak" "export"
+    awk -v e="$wall" -v r="$records_wall" 'BEGIN { printf "  export/records %.2f (goal: at most 2)\n", r > 0 ? e / r : 0 }'
 done

@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh [extra-package ...]
 set -euo pipefail
 
-packages=(cmake ninja-build g++ make pkg-config libgtest-dev googletest qt6-base-dev libgl-dev python3 locales libsqlite3-dev sqlite3 "$@")
+packages=(cmake ninja-build g++ make pkg-config libgtest-dev googletest qt6-base-dev libgl-dev python3 locales libsqlite3-dev sqlite3 postgresql "$@")
 
 # The value-format tests run under a locale with a decimal comma, to show that no text
 # follows the process locale.
