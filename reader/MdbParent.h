@@ -100,6 +100,11 @@ public:
     const CReadOnlyFile& File() const { return m_file; }
     // Takes the page geometry (file length, page count, base offset) from the open file.
     void ComputePageGeometry();
+    // Page offsets of the first and the last byte of the row in `slot` of the current data
+    // page and its deleted mark, as GetRow takes them; false when the slot has no entry on the
+    // page or the page cannot be read. Two slots of one page with the same bounds hold the
+    // same bytes.
+    bool SlotBounds(int slot, int64_t& start, int64_t& end, bool& deleted);
 
     // ---- reader state ----
     CReadOnlyFile m_file;

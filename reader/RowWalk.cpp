@@ -29,18 +29,16 @@ uint64_t MdbParent::CountTableRows(int32_t table)
     return total;
 }
 
-RowCells MdbParent::GetRow(int slot)
+bool MdbParent::SlotBounds(int slot, int64_t& start, int64_t& end, bool& deleted)
 {
     if (slot < 0 || !ReadPage(m_nCurrentPage))
-        return {};
+        return false;
     const uint8_t* page = m_pPageBuffer.get();
-    int64_t start = 0;
-    int64_t end = 0;
-    bool deleted = false;
+    deleted = false;
     if (m_nGeneration == 3) {
         // The slot's two-byte entry must lie wholly on the page.
         if (2 * static_cast<int64_t>(slot) + 12 > 2048)
-            return {};
+            return false;
         const uint16_t entry = ReadU16(page + 10 + 2 * slot);
         const uint16_t before = ReadU16(page + 8 + 2 * slot);
         // Any high bit marks a deleted row.
@@ -56,7 +54,7 @@ RowCells MdbParent::GetRow(int slot)
         }
     } else {
         if (2 * static_cast<int64_t>(slot) + 16 >= 4096)
-            return {};
+            return false;
         uint16_t entry = ReadU16(page + 14 + 2 * slot);
         const uint16_t before = ReadU16(page + 12 + 2 * slot);
         deleted = (entry & 0x4000) != 0;
@@ -69,6 +67,16 @@ RowCells MdbParent::GetRow(int slot)
                 end &= 0xFFF;
         }
     }
+    return true;
+}
+
+RowCells MdbParent::GetRow(int slot)
+{
+    int64_t start = 0;
+    int64_t end = 0;
+    bool deleted = false;
+    if (!SlotBounds(slot, start, end, deleted))
+        return {};
     RowCells cells = CrackRow(start, end);
     if (!cells.empty() && deleted)
         cells[0].rowDeleted = 1;
