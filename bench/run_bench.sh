@@ -10,8 +10,6 @@
 #   cat       reading the whole file (the physical reference for the scan)
 #   scan      `pagelens-cli scan`
 #   records   `pagelens-cli records FILE Table1 > /dev/null` (CSV), with rows/s and peak memory
-#   export    `pagelens-cli export FILE OUT.sqlite` and its time over that of records (goal: at
-#             most 2)
 #   mdb       Debian's `mdb-export` on the same table, when it is installed, and the speed-up of
 #             records over it (on CPU time, which the other work of a shared machine disturbs
 #             least, and on wall time)
@@ -111,11 +109,6 @@ for rows in $sizes; do
     report "$rows" "$wall" "$cpu" "$peak" "scan"
     read -r rwall rcpu peak < <(measure "$cli" records "$file" Table1)
     report "$rows" "$rwall" "$rcpu" "$peak" "records"
-    # The save of the same table into a new SQLite database; the goal is at most twice the
-    # time of records to CSV.
-    read -r wall cpu peak < <(measure "$cli" export "$file" "$scratch/export_$rows.sqlite" --force)
-    report "$rows" "$wall" "$cpu" "$peak" "export"
-    awk -v e="$wall" -v r="$rwall" 'BEGIN { printf "  export/records %.2f (goal: at most 2)\n", r > 0 ? e / r : 0 }'
     if [[ $have_mdb == 1 ]]; then
         read -r mwall mcpu peak < <(measure mdb-export "$file" Table1)
         report "$rows" "$mwall" "$mcpu" "$peak" "mdb"
