@@ -101,6 +101,8 @@ public:
     static bool WriteLogFile(const std::string& path, const std::vector<std::u16string>& lines);
 
     // ---- workers ----
+    // Hands `work` to the user interface as the one worker; IsBusy holds until it returns.
+    void StartWorkerTask(std::function<void()> work);
     int ScanWorker();
     int RecordLoadWorker();
 

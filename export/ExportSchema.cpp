@@ -86,6 +86,24 @@ std::vector<TreeItem> TaggedChildren(IFrameUi& ui, TreeItem root, uint8_t kind)
     return items;
 }
 
+// The longest start of `name` that takes at most `bytes` bytes of UTF-8 (PostgreSQL keeps 63
+// bytes of a name and cuts the rest, which would make two long index names one).
+std::u16string CutToUtf8Bytes(const std::u16string& name, size_t bytes)
+{
+    size_t used = 0;
+    size_t i = 0;
+    while (i < name.size()) {
+        const char16_t c = name[i];
+        const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size();
+        const size_t size = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (used + size > bytes)
+            break;
+        used += size;
+        i += pair ? 2 : 1;
+    }
+    return name.substr(0, i);
+}
+
 }  // namespace
 
 std::u16string UniqueName(const std::u16string& name, std::vector<std::u16string>& taken)
@@ -169,7 +187,8 @@ ExportSchema CollectExportSchema(CFrameCore& core, const std::vector<std::u16str
                                        u" is not saved: its columns are not among the table's.");
                 continue;
             }
-            out.name = UniqueName(table.name + u"_" + index.name, indexNames);
+            // Index names are one namespace for the whole database; room is left for " (n)".
+            out.name = UniqueName(CutToUtf8Bytes(table.name + u"_" + index.name, 56), indexNames);
             out.primary = index.isPrimary != 0;
             out.unique = index.isUnique != 0 || out.primary;
             table.indexes.push_back(std::move(out));

@@ -130,6 +130,7 @@ bool CRecoveredDataExport::ExportTable(size_t table, IExportWriter& writer)
     if (failed || !writer.EndTable())
         return false;
     m_nRows += rows;
+    ++m_nTables;
     if (!m_core.IsStopRequested())
         Log(t.name + u"[" + Count(rows) + u"] records saved.");
     return true;
@@ -139,10 +140,20 @@ ExportResult CRecoveredDataExport::SaveDatabase(const ExportRequest& request)
 {
     m_strError.clear();
     m_nRows = 0;
+    m_nTables = 0;
     if (!m_core.m_pReader) {
         m_strError = "no database file has been scanned";
         return ExportResult::Failed;
     }
+    // The record walk and the schema follow the scan's option; a request that says otherwise
+    // holds it for the length of the save.
+    struct DeletedRowsOption {
+        int& option;
+        int saved;
+        ~DeletedRowsOption() { option = saved; }
+    } deletedRows{m_core.m_options.showDeletedRecords, m_core.m_options.showDeletedRecords};
+    if (request.includeDeleted)
+        m_core.m_options.showDeletedRecords = *request.includeDeleted ? 1 : 0;
     const bool folder = request.format == ExportFormat::Csv || request.format == ExportFormat::Tsv;
     CExportTarget target;
     if (!target.Prepare(request.outPath, m_core.m_options.filePath, folder, request.force)) {

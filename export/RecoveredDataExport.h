@@ -5,6 +5,7 @@
 // of the frame core like a table load: progress through the progress bar, log lines through
 // the log, and the stop request ends it with nothing written.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct ExportRequest {
     ExportFormat format = ExportFormat::Sqlite;
     SqlDialect dialect = SqlDialect::PostgreSql;
     bool force = false;
+    // Whether deleted and orphaned rows, and the pagelens_status column that marks them, are
+    // saved; unset: as the scan's "Show Deleted Records" option shows them.
+    std::optional<bool> includeDeleted;
 };
 
 enum class ExportResult { Done, Stopped, Failed };
@@ -39,6 +43,8 @@ public:
     const std::string& Error() const { return m_strError; }
     // Number of rows written by the last save.
     uint64_t RowsWritten() const { return m_nRows; }
+    // Number of tables saved by the last save.
+    size_t TablesWritten() const { return m_nTables; }
 
 private:
     // Checks the target and collects the schema; creates the writer.
@@ -51,4 +57,5 @@ private:
     ExportSchema m_schema;
     std::string m_strError;
     uint64_t m_nRows = 0;
+    size_t m_nTables = 0;
 };
