@@ -87,14 +87,14 @@ examples=$(sed -n '/^\.SH EXAMPLES/,/^\.SH /p' "$cli_page")
 rendered=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$cli_page" 2>/dev/null)
 for c in $commands; do
   grep -qx "\.SS $c" "$cli_page" || fail "pagelens-cli.1 has no subsection for the command $c"
-  echo "$examples" | grep -q "pagelens\\\\-cli $c" || fail "pagelens-cli.1 has no example of the command $c"
+  grep -q "pagelens\\\\-cli $c" <<<"$examples" || fail "pagelens-cli.1 has no example of the command $c"
   for opt in $("$cli" "$c" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-    echo "$rendered" | grep -q -- "$opt" || fail "pagelens-cli.1 does not name $opt of the command $c"
+    grep -q -- "$opt" <<<"$rendered" || fail "pagelens-cli.1 does not name $opt of the command $c"
   done
 done
 viewer_rendered=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$root/pagelens.1" 2>/dev/null)
 for opt in $("$usr/bin/pagelens" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-  echo "$viewer_rendered" | grep -q -- "$opt" || fail "pagelens.1 does not name $opt"
+  grep -q -- "$opt" <<<"$viewer_rendered" || fail "pagelens.1 does not name $opt"
 done
 
 # --- file types by content ---------------------------------------------------------------
