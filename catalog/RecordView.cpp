@@ -15,6 +15,7 @@ constexpr size_t kLinesPerBatch = 4096;
 
 const char16_t* const kStatusHeading = u"Status";
 const char16_t* const kDeletedMark = u"Deleted Record";
+const char16_t* const kOrphanedMark = u"Orphaned Record";
 
 // Empty, one blank and "False" count as blank cells; a line of blank cells only is dropped.
 bool IsBlankCell(std::u16string_view text)
@@ -165,7 +166,10 @@ void CFrameCore::FillRecordRows()
             if (cells.empty())
                 continue;
             const bool deleted = cells[0].rowDeleted != 0;
-            if (deleted && !showDeleted)
+            // A row on a page that the table's usage map does not count: shown as recovered
+            // data, hidden with the deleted rows.
+            const bool orphaned = cells[0].rowOrphaned != 0;
+            if ((deleted || orphaned) && !showDeleted)
                 continue;  // the cells go with the array
 
             batch.BeginLine();
@@ -185,7 +189,7 @@ void CFrameCore::FillRecordRows()
                 continue;
             }
             if (showDeleted)
-                batch.AppendCell(deleted ? kDeletedMark : u"");
+                batch.AppendCell(deleted ? kDeletedMark : orphaned ? kOrphanedMark : u"");
             if (batch.LineCount() >= kLinesPerBatch)
                 HandOverLines(batch, linesShown);
         }

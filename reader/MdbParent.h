@@ -19,6 +19,7 @@
 #include "ReadOnlyFile.h"
 #include "ReaderLink.h"
 #include "ReaderTypes.h"
+#include "UsageMap.h"
 
 class MdbParent {
 public:
@@ -85,6 +86,8 @@ public:
     const CReadOnlyFile& File() const { return m_file; }
     // Takes the page geometry (file length, page count, base offset) from the open file.
     void ComputePageGeometry();
+    // The usage map of the table defined on page `table` (kept for the table asked last).
+    const CUsageMap& UsageMapOf(int32_t table);
 
     // ---- reader state ----
     CReadOnlyFile m_file;
@@ -133,9 +136,19 @@ protected:
 
 private:
     bool ReadRawPage(int64_t page);
+    // Forgets the usage map kept for the table asked last (a new page scan of the file).
+    void ForgetUsageMap() { m_nUsageMapTable = -1; }
+    // Start, end and raw entry of row slot `slot` of the data page in `page`; false when the
+    // slot's entry does not lie on the page.
+    bool SlotBounds(const uint8_t* page, int slot, int64_t& start, int64_t& end, uint16_t& entry) const;
+    // The row that a moved row's pointer (page offsets start..end of the current page) leads to.
+    RowCells ReadMovedRow(int64_t start, int64_t end);
     int FindNamedColumn(int32_t page, const std::u16string& name);
 
     int64_t m_nBufferedPage = -1;  // page the buffer holds, -1 when unknown
+
+    CUsageMap m_usageMap;
+    int32_t m_nUsageMapTable = -1;  // the table whose map m_usageMap holds, -1 for none
 
     // Read-ahead for pages read in file order (the page scan, a table's data pages): one read
     // of several pages instead of one read per page. Random reads bypass it.
