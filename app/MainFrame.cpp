@@ -16,6 +16,7 @@
 #include <QStyleFactory>
 #include <QTableView>
 #include <QThread>
+#include <QTextOption>
 #include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -211,8 +212,10 @@ void CMainFrame::BuildRecordPane()
     m_pQueryText = new QPlainTextEdit(m_pRecordPane);
     m_pQueryText->setObjectName(QStringLiteral("queryText"));
     m_pQueryText->setReadOnly(true);
-    m_pQueryText->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_pQueryText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A rebuilt query is one long line; it wraps at the box's width (at blanks where it can).
+    m_pQueryText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_pQueryText->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_pQueryText->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pQueryText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pQueryText->setFont(PaneFont(false));
     m_pRecordPane->addWidget(m_pQueryText);

@@ -134,6 +134,9 @@ public:
     std::u16string m_strCurrentTable;
     int32_t m_nCurrentTablePage = 0;
     CReadOnlyFile m_fileProbe;
+    // The lock taken on the database file: the viewer's exclusive one unless a front end that
+    // only reads asks for a shared one before the scan options are accepted.
+    CReadOnlyFile::Lock m_fileLock = CReadOnlyFile::Lock::Exclusive;
 
     // Tree roots of the current run (0 when absent).
     TreeItem m_tablesRoot = 0;

@@ -1,13 +1,25 @@
 // The SQL text of a saved query, rebuilt from the rows that the query catalog keeps for it:
-// the query type, an optional modifier, the source tables, the output columns, the joins,
-// the conditions and the sort keys. Keywords and separators are fixed literals; names and
-// expressions are copied as stored, nothing is parsed.
+//   attribute 1   the type (flag), for make-table and append the target table (name1) and its
+//                 database (expression), for pass-through and data-definition the whole text
+//                 (expression)
+//   attribute 2   a parameter: name (name1) and data type (flag)
+//   attribute 3   the modifier bits (flag) and the TOP value (name1)
+//   attribute 5   a table: name (name1), alias (name2), remote database (expression); in a
+//                 union query a member SELECT (expression)
+//   attribute 6   an output column: expression and alias (name1); the target column (name2) of
+//                 an append or update; in a crosstab the flag tells value (0), column heading
+//                 (1) and row heading (2)
+//   attribute 7   a join (see QuerySqlJoins)
+//   attributes 8, 9, 10, 11   WHERE, GROUP BY, HAVING and ORDER BY (name1 "D" descending)
+//   attributes 0 and 255      the start and end of a query; they carry nothing for the text
+// Keywords and separators are fixed literals; expressions are copied as stored, names are
+// bracketed where they need it, nothing is parsed.
 
 #include "QuerySql.h"
 
-#include <algorithm>
-
 #include "ListingText.h"
+#include "QuerySqlJoins.h"
+#include "SqlNames.h"
 
 namespace {
 
@@ -18,154 +30,478 @@ const std::vector<QueryRow>& RowsOf(const QueryAttributeLists& lists, int32_t at
     return it == lists.end() ? kNone : it->second;
 }
 
-bool IsEmptyOrBlank(const std::u16string& text) { return text.empty() || text == u" "; }
+// A text cell that holds nothing: empty, or the blank that a null cell reads as.
+bool IsBlank(const std::u16string& text) { return TrimText(text).empty(); }
 
-// How a table is written in the join form: "name AS alias" for a table with an alias, found
-// by its alias and, when only one table row names it, by its name as well.
-class CJoinNames {
+std::u16string Describe(int32_t attribute, size_t index)
+{
+    return u"attribute " + DecimalText(attribute) + u" row " + DecimalText(static_cast<long long>(index) + 1);
+}
+
+// The data type of a parameter as the SQL view writes it; the flag holds the DAO data type.
+std::u16string ParameterType(int32_t type)
+{
+    switch (type) {
+    case 1: return u"Bit";
+    case 2: return u"Byte";
+    case 3: return u"Short";
+    case 4: return u"Long";
+    case 5: return u"Currency";
+    case 6: return u"IEEESingle";
+    case 7: return u"IEEEDouble";
+    case 8: return u"DateTime";
+    case 9: return u"Binary";
+    case 10: return u"Text ( 255 )";
+    case 11: return u"LongBinary";
+    case 12: return u"Memo";
+    case 15: return u"Guid";
+    case 16: return u"BigInt";
+    case 20: return u"Decimal";
+    default: return u"Value";
+    }
+}
+
+constexpr size_t kMaxNotes = 50;
+
+class CQueryText {
 public:
-    explicit CJoinNames(const std::vector<QueryRow>& tables)
+    CQueryText(const QueryAttributeLists& lists, QuerySqlLayout layout)
+        : m_lists(lists), m_bDisplay(layout == QuerySqlLayout::Display)
     {
-        std::map<std::u16string, int> nameUses;
-        for (const QueryRow& row : tables)
-            ++nameUses[TrimText(row.name1)];
-        for (const QueryRow& row : tables) {
-            const std::u16string name = TrimText(row.name1);
-            const std::u16string alias = TrimText(row.name2);
-            if (name.empty() || alias.empty())
-                continue;
-            const std::u16string written = name + u" AS " + alias;
-            m_written[alias] = written;
-            if (nameUses[name] == 1)
-                m_written.emplace(name, written);
-        }
     }
 
-    std::u16string Written(const std::u16string& name) const
+    QuerySqlResult Build()
     {
-        const auto it = m_written.find(name);
-        return it == m_written.end() ? name : it->second;
+        NoteUnknownAttributes();
+        ReadType();
+        std::u16string text;
+        if (m_nType == QUERY_DATA_DEFINITION || m_nType == QUERY_PASS_THROUGH)
+            text = StoredText();
+        else if (m_nType == QUERY_UNION)
+            text = UnionText();
+        else {
+            text = Parameters();
+            text += Statement();
+        }
+        // A damaged catalog can hold any number of unusable rows; the log names the first few.
+        if (m_notes.size() > kMaxNotes) {
+            const size_t more = m_notes.size() - kMaxNotes;
+            m_notes.resize(kMaxNotes);
+            m_notes.push_back(DecimalText(static_cast<long long>(more)) + u" more notes on this query left out");
+        }
+        return {std::move(text), std::move(m_notes)};
+    }
+
+    std::u16string FromPart(int32_t queryType)
+    {
+        m_nType = queryType;
+        return From();
     }
 
 private:
-    std::map<std::u16string, std::u16string> m_written;
-};
+    const std::vector<QueryRow>& Rows(int32_t attribute) const { return RowsOf(m_lists, attribute); }
 
-// The FROM part without joins: the tables separated by commas.
-std::u16string SimpleFrom(const std::vector<QueryRow>& tables, int32_t queryType)
-{
-    std::u16string from;
-    if (!tables.empty() && queryType != 4 && queryType != 9)
-        from = u"  FROM ";
-    bool comma = false;
-    bool unionWritten = false;
-    for (const QueryRow& row : tables) {
-        if (!IsEmptyOrBlank(row.name1)) {
-            from += row.name1;
-            const std::u16string alias = TrimText(row.name2);
-            if (!IsEmptyOrBlank(alias)) {
-                from += u"  AS  ";
-                from += alias;
-            }
-            from += u",";
-            comma = true;
-        }
-        if (queryType == 9) {
-            from += row.expression;
-            from += u" UNION ";
-            unionWritten = true;
+    void Note(std::u16string text) { m_notes.push_back(std::move(text)); }
+
+    void NoteUnknownAttributes()
+    {
+        for (const auto& [attribute, rows] : m_lists) {
+            if (attribute >= QUERY_ATTR_START && attribute <= QUERY_ATTR_ORDER && attribute != 4)
+                continue;
+            if (attribute == QUERY_ATTR_END)
+                continue;
+            Note(DecimalText(static_cast<long long>(rows.size())) + u" row(s) of unknown attribute " +
+                 DecimalText(attribute) + u" skipped");
         }
     }
-    if (comma)
-        DropLast(from, 1);
-    if (unionWritten)
-        DropLast(from, 6);
-    return from;
-}
 
-bool SameTables(const QueryRow& a, const QueryRow& b)
-{
-    return (a.name1 == b.name1 && a.name2 == b.name2) || (a.name1 == b.name2 && a.name2 == b.name1);
-}
-
-// The FROM part with joins, in the nested form: every further join wraps what came before in
-// brackets.
-std::u16string JoinFrom(const std::vector<QueryRow>& tables, const std::vector<QueryRow>& joins)
-{
-    const CJoinNames names(tables);
-    std::u16string from = u"  FROM ";
-    std::u16string join = u" ";
-    if (!tables.empty())
-        join += names.Written(TrimText(tables.front().name1));
-
-    std::vector<std::u16string> known;
-    auto addKnown = [&known](const QueryRow& row) {
-        for (const std::u16string* name : {&row.name1, &row.name2}) {
-            std::u16string trimmed = TrimText(*name);
-            if (!trimmed.empty())
-                known.push_back(std::move(trimmed));
+    void ReadType()
+    {
+        const std::vector<QueryRow>& modifiers = Rows(QUERY_ATTR_MODIFIER);
+        if (!modifiers.empty())
+            m_pModifier = &modifiers.front();
+        for (size_t i = 1; i < modifiers.size(); ++i)
+            Note(Describe(QUERY_ATTR_MODIFIER, i) + u" skipped: a query has one modifier row");
+        const std::vector<QueryRow>& types = Rows(QUERY_ATTR_TYPE);
+        if (types.empty()) {
+            Note(u"no type row: read as a select query");
+            return;
         }
-    };
-    auto isKnown = [&known](const std::u16string& name) {
-        return std::find(known.begin(), known.end(), name) != known.end();
-    };
+        for (size_t i = 1; i < types.size(); ++i)
+            Note(Describe(QUERY_ATTR_TYPE, i) + u" skipped: a query has one type row");
+        m_pType = &types.front();
+        m_nType = m_pType->flag;
+        if (m_nType < QUERY_SELECT || m_nType > QUERY_UNION) {
+            Note(u"unknown query type " + DecimalText(m_nType) + u": read as a select query");
+            m_nType = QUERY_SELECT;
+        }
+    }
 
-    bool first = true;
-    bool nested = false;
-    size_t nextTable = 0;
-    size_t nextJoin = 0;
-    while (nextTable < tables.size()) {
-        addKnown(tables[nextTable]);
-        if (nextJoin >= joins.size())
-            break;
-        const std::u16string start = first ? join : std::u16string();
-        first = false;
-        ++nextTable;
-        if (nextTable < tables.size())
-            addKnown(tables[nextTable]);
-        if (!isKnown(joins[nextJoin].name1))
-            continue;
+    int32_t Options() const { return m_pModifier ? m_pModifier->flag : 0; }
 
-        join = TrimText(join);
-        std::u16string keyword;
-        bool joined = false;
-        while (nextJoin < joins.size() && isKnown(joins[nextJoin].name1)) {
-            const QueryRow& row = joins[nextJoin];
-            if (row.flag >= 1 && row.flag <= 3) {
-                keyword = row.flag == 1 ? u" INNER JOIN " : row.flag == 2 ? u" LEFT JOIN " : u" RIGHT JOIN ";
-                if (nested)
-                    from += u"(";
-                nested = true;
+    // ---- queries that keep their text ----
+
+    std::u16string StoredText()
+    {
+        if (!m_pType || IsBlank(m_pType->expression)) {
+            Note(u"the type row holds no query text");
+            return u";";
+        }
+        return m_pType->expression;
+    }
+
+    // The members of a union are stored as SELECT texts, the left one holding any earlier
+    // unions; they are joined again by the keyword that the modifier row names.
+    std::u16string UnionText()
+    {
+        const int32_t options = Options();
+        const bool all = (options & QUERY_OPT_ALL) != 0 && (options & QUERY_OPT_DISTINCT) == 0;
+        std::u16string text = Parameters();
+        const size_t start = text.size();
+        const std::vector<QueryRow>& members = Rows(QUERY_ATTR_TABLE);
+        for (size_t i = 0; i < members.size(); ++i) {
+            const std::u16string& member = members[i].expression;
+            if (IsBlank(member)) {
+                Note(Describe(QUERY_ATTR_TABLE, i) + u" skipped: a union member without text");
+                continue;
             }
-            if (join == start)
-                join = names.Written(row.name1) + keyword + names.Written(row.name2);
-            else
-                join += keyword + names.Written(row.name2);
+            if (text.size() > start) {
+                if (!IsListingSpace(text.back()))
+                    text += u' ';
+                text += all ? u"UNION ALL " : u"UNION ";
+            }
+            text += member;
+        }
+        text += OrderBy();
+        return text + u";";
+    }
 
-            // Rows that follow and name the same two tables are further conditions of this join.
-            size_t end = nextJoin + 1;
-            while (end < joins.size() && SameTables(joins[end], row))
-                ++end;
-            std::u16string condition;
-            if (end - nextJoin == 1) {
-                condition = row.expression;
+    // ---- the parts of a rebuilt statement ----
+
+    std::u16string Parameters()
+    {
+        std::u16string list;
+        const std::vector<QueryRow>& parameters = Rows(QUERY_ATTR_PARAMETER);
+        for (size_t i = 0; i < parameters.size(); ++i) {
+            const std::u16string name = TrimText(parameters[i].name1);
+            if (name.empty()) {
+                Note(Describe(QUERY_ATTR_PARAMETER, i) + u" skipped: a parameter without a name");
+                continue;
+            }
+            if (!list.empty())
+                list += u", ";
+            list += SqlName(name) + u" " + ParameterType(parameters[i].flag);
+        }
+        if (list.empty())
+            return {};
+        return u"PARAMETERS " + list + (m_bDisplay ? u";" : u"; ");
+    }
+
+    std::u16string OptionWords()
+    {
+        const int32_t options = Options();
+        std::u16string words;
+        if (options & QUERY_OPT_DISTINCT)
+            words += u"DISTINCT ";
+        else if (options & QUERY_OPT_DISTINCT_ROW)
+            words += u"DISTINCTROW ";
+        if (options & QUERY_OPT_TOP) {
+            std::u16string top = TrimText(m_pModifier->name1);
+            if (top.empty())
+                top = TrimText(m_pModifier->expression);
+            if (top.empty()) {
+                Note(u"the modifier row asks for TOP without a value: TOP left out");
             } else {
-                for (size_t i = nextJoin; i < end; ++i) {
-                    if (i > nextJoin)
-                        condition += u" AND ";
-                    condition += u"(" + joins[i].expression + u")";
-                }
+                words += u"TOP " + top + u" ";
+                if (options & QUERY_OPT_PERCENT)
+                    words += u"PERCENT ";
             }
-            join += u" ON " + condition + u" )" + u" ";
-            nextJoin = end;
-            joined = true;
         }
-        if (joined)
-            DropLast(join, 1);
+        return words;
     }
-    DropLast(join, 1);
-    return from + join;
-}
+
+    // "SELECT ", "DELETE " or "UPDATE " with the modifier words; the display layout opens with
+    // a blank and sets the words apart by one more.
+    std::u16string Head(const char16_t* keyword)
+    {
+        const std::u16string words = OptionWords();
+        if (!m_bDisplay)
+            return std::u16string(keyword) + u" " + words;
+        return u" " + std::u16string(keyword) + u" " + (words.empty() ? u"" : u" " + words);
+    }
+
+    // The parts are appended one statement at a time, so that the notes come in text order.
+    std::u16string Statement()
+    {
+        std::u16string text;
+        if (m_nType == QUERY_CROSSTAB)
+            text += Transform();
+        if (m_nType == QUERY_UPDATE) {
+            text += Head(u"UPDATE");
+            text += From();
+            text += SetList();
+        } else {
+            if (m_nType == QUERY_APPEND)
+                text += InsertInto();
+            text += Head(m_nType == QUERY_DELETE ? u"DELETE" : u"SELECT");
+            text += ColumnList();
+            text += Into();
+            text += From();
+        }
+        text += Conditions(QUERY_ATTR_WHERE, u" WHERE ");
+        text += GroupBy();
+        text += Conditions(QUERY_ATTR_HAVING, u" HAVING ");
+        text += OrderBy();
+        if (m_nType == QUERY_CROSSTAB)
+            text += Pivot();
+        if (Options() & QUERY_OPT_OWNER_ACCESS)
+            text += u" WITH OWNERACCESS OPTION";
+        return text + u";";
+    }
+
+    // An output column: the expression and its alias.
+    std::u16string Column(const QueryRow& row)
+    {
+        std::u16string text = row.expression;
+        const std::u16string alias = TrimText(row.name1);
+        if (!alias.empty())
+            text += u" AS " + SqlName(alias);
+        return text;
+    }
+
+    // The crosstab's value column (flag 0) comes first as TRANSFORM; its column heading (flag 1)
+    // ends the text as PIVOT; the row headings (flag 2) are the SELECT list.
+    bool IsCrosstabValue(const QueryRow& row) const { return m_nType == QUERY_CROSSTAB && row.flag == 0; }
+    bool IsCrosstabPivot(const QueryRow& row) const { return m_nType == QUERY_CROSSTAB && row.flag == 1; }
+
+    std::u16string Transform()
+    {
+        for (const QueryRow& row : Rows(QUERY_ATTR_COLUMN))
+            if (IsCrosstabValue(row) && !IsBlank(row.expression))
+                return (m_bDisplay ? u" TRANSFORM " : u"TRANSFORM ") + Column(row) + (m_bDisplay ? u"" : u" ");
+        Note(u"the crosstab query has no value column");
+        return {};
+    }
+
+    std::u16string Pivot()
+    {
+        for (const QueryRow& row : Rows(QUERY_ATTR_COLUMN))
+            if (IsCrosstabPivot(row) && !IsBlank(row.expression))
+                return u" PIVOT " + row.expression;
+        Note(u"the crosstab query has no column heading");
+        return {};
+    }
+
+    std::u16string ColumnList()
+    {
+        std::u16string list;
+        const std::vector<QueryRow>& columns = Rows(QUERY_ATTR_COLUMN);
+        bool valueSeen = false;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const QueryRow& row = columns[i];
+            if (IsBlank(row.expression)) {
+                Note(Describe(QUERY_ATTR_COLUMN, i) + u" skipped: an output column without an expression");
+                continue;
+            }
+            if (IsCrosstabPivot(row) || (IsCrosstabValue(row) && !valueSeen)) {
+                valueSeen = valueSeen || IsCrosstabValue(row);
+                continue;
+            }
+            if (!list.empty())
+                list += u", ";
+            list += Column(row);
+        }
+        return list.empty() ? u"*" : list;
+    }
+
+    // An append query names its target and, when every output column has one, the target
+    // columns: INSERT INTO target (a, b) SELECT ...
+    std::u16string InsertInto()
+    {
+        std::u16string text = m_bDisplay ? u" INSERT INTO " : u"INSERT INTO ";
+        text += Target();
+        std::u16string targets;
+        size_t named = 0;
+        size_t usable = 0;
+        for (const QueryRow& row : Rows(QUERY_ATTR_COLUMN)) {
+            if (IsBlank(row.expression))
+                continue;
+            ++usable;
+            const std::u16string target = TrimText(row.name2);
+            if (target.empty())
+                continue;
+            ++named;
+            if (!targets.empty())
+                targets += u", ";
+            targets += SqlName(target);
+        }
+        if (named > 0 && named == usable)
+            text += u" (" + targets + u")";
+        else if (named > 0)
+            Note(u"some output columns of the append query name no target column: the target columns left out");
+        return m_bDisplay ? text : text + u" ";
+    }
+
+    std::u16string Target()
+    {
+        const std::u16string target = m_pType ? TrimText(m_pType->name1) : std::u16string();
+        if (target.empty()) {
+            Note(u"the type row names no target table");
+            return {};
+        }
+        std::u16string text = SqlName(target);
+        const std::u16string database = m_pType ? TrimText(m_pType->expression) : std::u16string();
+        if (!database.empty())
+            text += u" IN " + SqlQuoted(database);
+        return text;
+    }
+
+    std::u16string Into()
+    {
+        if (m_nType != QUERY_MAKE_TABLE || !m_pType || IsBlank(m_pType->name1))
+            return {};
+        return u" INTO " + Target();
+    }
+
+    // The assignments of an update query: target column = new value.
+    std::u16string SetList()
+    {
+        std::u16string list;
+        const std::vector<QueryRow>& columns = Rows(QUERY_ATTR_COLUMN);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const std::u16string target = TrimText(columns[i].name2);
+            if (target.empty()) {
+                Note(Describe(QUERY_ATTR_COLUMN, i) + u" skipped: an assignment without a target column");
+                continue;
+            }
+            if (!list.empty())
+                list += u", ";
+            list += columns[i].name2 + (m_bDisplay ? u"=" : u" = ") + columns[i].expression;
+        }
+        return list.empty() ? list : u" SET " + list;
+    }
+
+    std::vector<SqlTableRef> Tables(bool joinForm)
+    {
+        std::vector<SqlTableRef> tables;
+        const std::vector<QueryRow>& rows = Rows(QUERY_ATTR_TABLE);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SqlTableRef table;
+            table.name = TrimText(rows[i].name1);
+            table.alias = TrimText(rows[i].name2);
+            if (table.name.empty()) {
+                Note(Describe(QUERY_ATTR_TABLE, i) + u" skipped: a table without a name");
+                continue;
+            }
+            table.written = SqlName(table.name);
+            const std::u16string database = TrimText(rows[i].expression);
+            if (!database.empty())
+                table.written += u" IN " + SqlQuoted(database);
+            if (!table.alias.empty())
+                table.written += (m_bDisplay && !joinForm ? u"  AS  " : u" AS ") + SqlName(table.alias);
+            tables.push_back(std::move(table));
+        }
+        return tables;
+    }
+
+    // The FROM part; an update query has its tables without the word FROM.
+    std::u16string From()
+    {
+        const std::vector<QueryRow>& joins = Rows(QUERY_ATTR_JOIN);
+        const std::vector<SqlTableRef> tables = Tables(!joins.empty());
+        std::u16string list;
+        if (!joins.empty()) {
+            list = JoinedFromList(tables, joins, m_bDisplay, m_notes);
+            if (m_bDisplay)
+                list += u" ";
+        } else {
+            for (const SqlTableRef& table : tables) {
+                if (!list.empty())
+                    list += m_bDisplay ? u"," : u", ";
+                list += table.written;
+            }
+        }
+        if (list.empty() || m_nType == QUERY_UPDATE)
+            return list;
+        return (m_bDisplay ? u"  FROM " : u" FROM ") + list;
+    }
+
+    // WHERE or HAVING: one condition as stored, several bracketed and ANDed.
+    std::u16string Conditions(int32_t attribute, const char16_t* keyword)
+    {
+        const std::vector<QueryRow>& rows = Rows(attribute);
+        std::vector<const std::u16string*> usable;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (IsBlank(rows[i].expression))
+                Note(Describe(attribute, i) + u" skipped: a condition without an expression");
+            else
+                usable.push_back(&rows[i].expression);
+        }
+        // The display layout keeps a WHERE part in every text: one blank without condition rows,
+        // the bare keyword when none of them holds an expression.
+        if (usable.empty() && m_bDisplay && attribute == QUERY_ATTR_WHERE)
+            return rows.empty() ? u" " : keyword;
+        if (usable.empty())
+            return {};
+        std::u16string text = keyword;
+        if (usable.size() == 1)
+            return text + *usable.front();
+        for (size_t i = 0; i < usable.size(); ++i)
+            text += (i > 0 ? u" AND (" : u"(") + *usable[i] + u")";
+        return text;
+    }
+
+    // GROUP BY; in a crosstab the column heading's own grouping row (flag 1) belongs to PIVOT.
+    std::u16string GroupBy()
+    {
+        std::u16string list;
+        const std::vector<QueryRow>& rows = Rows(QUERY_ATTR_GROUP);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (IsBlank(rows[i].expression)) {
+                Note(Describe(QUERY_ATTR_GROUP, i) + u" skipped: a grouping without an expression");
+                continue;
+            }
+            if (m_nType == QUERY_CROSSTAB && rows[i].flag == 1)
+                continue;
+            if (!list.empty())
+                list += u", ";
+            list += rows[i].expression;
+        }
+        return list.empty() ? list : u" GROUP BY " + list;
+    }
+
+    std::u16string OrderBy()
+    {
+        const std::vector<QueryRow>& keys = Rows(QUERY_ATTR_ORDER);
+        std::u16string list;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (IsBlank(keys[i].expression)) {
+                Note(Describe(QUERY_ATTR_ORDER, i) + u" skipped: a sort key without an expression");
+                continue;
+            }
+            const bool descending = keys[i].name1 == u"D" || keys[i].name1 == u"d";
+            if (m_bDisplay) {
+                list += keys[i].expression + (descending ? u" DESC ," : u",");
+            } else {
+                if (!list.empty())
+                    list += u", ";
+                list += keys[i].expression + (descending ? u" DESC" : u"");
+            }
+        }
+        if (list.empty())
+            return list;
+        if (m_bDisplay)
+            DropLast(list, 1);
+        return u" ORDER BY " + list;
+    }
+
+    const QueryAttributeLists& m_lists;
+    const bool m_bDisplay;
+    const QueryRow* m_pType = nullptr;
+    const QueryRow* m_pModifier = nullptr;
+    int32_t m_nType = QUERY_SELECT;
+    std::vector<std::u16string> m_notes;
+};
 
 }  // namespace
 
@@ -183,119 +519,24 @@ QueryAttributeLists GroupQueryRows(const std::vector<QueryRow>& rows, int32_t ob
     return lists;
 }
 
-std::u16string BuildFromText(const QueryAttributeLists& lists, int32_t queryType)
+QuerySqlResult RebuildQuerySql(const QueryAttributeLists& lists, QuerySqlLayout layout)
 {
-    const std::vector<QueryRow>& tables = RowsOf(lists, QUERY_ATTR_TABLE);
-    const std::vector<QueryRow>& joins = RowsOf(lists, QUERY_ATTR_JOIN);
-    if (joins.empty())
-        return SimpleFrom(tables, queryType);
-    return JoinFrom(tables, joins);
+    return CQueryText(lists, layout).Build();
 }
 
 std::u16string BuildQueryText(const QueryAttributeLists& lists)
 {
-    const std::vector<QueryRow>& types = RowsOf(lists, QUERY_ATTR_TYPE);
-    const std::vector<QueryRow>& modifiers = RowsOf(lists, QUERY_ATTR_MODIFIER);
-    const std::vector<QueryRow>& columns = RowsOf(lists, QUERY_ATTR_COLUMN);
-    const std::vector<QueryRow>& joins = RowsOf(lists, QUERY_ATTR_JOIN);
-    const std::vector<QueryRow>& conditions = RowsOf(lists, QUERY_ATTR_WHERE);
-    const std::vector<QueryRow>& orderKeys = RowsOf(lists, QUERY_ATTR_ORDER);
+    return RebuildQuerySql(lists, QuerySqlLayout::Display).text;
+}
 
-    std::u16string prefix;
-    std::u16string keyword;
-    std::u16string columnList;
-    std::u16string where = u" ";
-    std::u16string orderBy;
+std::u16string BuildFromText(const QueryAttributeLists& lists, int32_t queryType)
+{
+    return CQueryText(lists, QuerySqlLayout::Display).FromPart(queryType);
+}
 
-    if (types.empty())
-        prefix = u" SELECT ";
-
-    if (!modifiers.empty()) {
-        switch (modifiers.front().flag) {
-        case 2: keyword = prefix = u" SELECT  DISTINCT "; break;
-        case 1: keyword = prefix = u" UNION ALL "; break;
-        case 3: keyword = prefix = u" UNION "; break;
-        case 8: keyword = prefix = u" SELECT  DISTINCTROW "; break;
-        default: break;
-        }
-    }
-
-    int32_t queryType = 0;
-    for (const QueryRow& row : types) {
-        queryType = row.flag;
-        switch (row.flag) {
-        case 1: keyword = prefix = u" SELECT "; break;
-        case 2: keyword = u" SELECT  "; break;
-        case 3: keyword = u" INSERT INTO "; break;
-        case 4: keyword = u" UPDATE "; break;
-        case 5: keyword = u" DELETE "; break;
-        case 9: keyword = u" UNION "; break;
-        default: break;
-        }
-    }
-
-    if (prefix.empty() && keyword != u" UNION ")
-        prefix = keyword;
-    if (columns.empty() && joins.empty())
-        prefix = u" SELECT *";
-
-    const bool update = keyword == u" UPDATE ";
-    for (const QueryRow& row : columns) {
-        if (update) {
-            // Each row naming a target column is one assignment of the SET list.
-            if (IsEmptyOrBlank(row.name2))
-                continue;
-            if (columnList.empty())
-                columnList = u" SET ";
-            columnList += row.name2 + u"=" + row.expression + u", ";
-        } else {
-            columnList += row.expression;
-            const std::u16string alias = TrimText(row.name1);
-            if (!alias.empty())
-                columnList += u" AS " + alias;
-            columnList += u", ";
-        }
-    }
-    DropLast(columnList, 2);
-
-    const std::u16string from = BuildFromText(lists, queryType);
-
-    if (!conditions.empty()) {
-        // One condition is written as it is; several are bracketed and joined with AND.
-        std::vector<const std::u16string*> usable;
-        for (const QueryRow& row : conditions)
-            if (!IsEmptyOrBlank(row.expression))
-                usable.push_back(&row.expression);
-        where = u" WHERE ";
-        if (usable.size() == 1) {
-            where += *usable.front();
-        } else {
-            for (size_t i = 0; i < usable.size(); ++i) {
-                if (i > 0)
-                    where += u" AND ";
-                where += u"(" + *usable[i] + u")";
-            }
-        }
-    }
-
-    if (!orderKeys.empty()) {
-        orderBy = u" ORDER BY ";
-        for (const QueryRow& row : orderKeys) {
-            orderBy += row.expression;
-            if (row.name1 == u"D" || row.name1 == u"d")
-                orderBy += u" DESC ";
-            orderBy += u",";
-        }
-        DropLast(orderBy, 1);
-    }
-
-    std::u16string text = prefix;
-    if (update)
-        text += from + columnList;
-    else
-        text += columnList + from;
-    text += where + orderBy + u";";
-    return text;
+std::u16string AccessQuerySql(const std::vector<QueryRow>& rows, int32_t objectId)
+{
+    return RebuildQuerySql(GroupQueryRows(rows, objectId), QuerySqlLayout::Access).text;
 }
 
 // ---- the frame's steps ----
@@ -303,10 +544,12 @@ std::u16string BuildQueryText(const QueryAttributeLists& lists)
 std::u16string CFrameCore::ShowQuerySql(const std::vector<QueryRow>& rows, int32_t objectId)
 {
     m_attributeLists = GroupQueryRows(rows, objectId);
-    std::u16string text = BuildQuerySql();
+    QuerySqlResult result = RebuildQuerySql(m_attributeLists, QuerySqlLayout::Display);
+    for (const std::u16string& note : result.notes)
+        AppendLog(u"Query " + DecimalText(objectId) + u": " + note + u".");
     m_ui.ShowRecordList(false);
-    m_ui.SetQueryText(text);
-    return text;
+    m_ui.SetQueryText(result.text);
+    return result.text;
 }
 
 std::u16string CFrameCore::BuildQuerySql() { return BuildQueryText(m_attributeLists); }

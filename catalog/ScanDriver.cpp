@@ -72,6 +72,7 @@ CFrameCore::AcceptResult CFrameCore::AcceptScanOptions(const std::string& path, 
 
     m_fileProbe.Close();
     ReleaseReaderHoldOn(path);
+    m_fileProbe.SetLock(m_fileLock);
     if (m_fileProbe.Open(path) != CReadOnlyFile::OpenResult::Ok) {
         m_ui.MessageBox(MSG_FILE_IN_USE, MsgButtons::Ok, MsgIcon::Information);
         return AcceptResult::FileInUse;
@@ -92,6 +93,7 @@ CFrameCore::AcceptResult CFrameCore::AcceptScanOptions(const std::string& path, 
         return AcceptResult::DetectionFailed;
     }
     m_pReader = std::move(selected.reader);
+    m_pReader->m_file.SetLock(m_fileLock);
     m_options.fileVersion = selected.fileVersion;
     m_strVersionWarning = VersionWarning(m_fileProbe, versionChoice, selected.fileVersion);
     m_fileProbe.Close();

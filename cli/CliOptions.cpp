@@ -1,140 +1,242 @@
 #include "CliOptions.h"
 
-#include <algorithm>
-#include <cstdint>
+#include <cstdio>
 
-const char* const kCommonOptionsHelp =
-    "  --mode M             standard (walk the object catalog, default) or advanced (list every\n"
-    "                       table definition that the page scan finds)\n"
-    "  --file-version V     auto (detect from the header, default), 97 (Jet 3) or 2000 (Jet 4)\n"
-    "  --system-tables      list the system tables (MSys...) too\n"
-    "  --hide-deleted       leave the rows marked as deleted out (they are shown by default)\n"
-    "  --help               this text\n";
+#include "SelectReader.h"
+
+const char* const kScanOptionsHelp =
+    "  --mode M             standard (default): find the tables through the database's own\n"
+    "                       catalog; advanced: list every table definition that a scan of all\n"
+    "                       pages finds, named \"Table N\" after its page (for a damaged catalog)\n"
+    "  --file-version V     auto (default): tell the format from the file header; 97: read the\n"
+    "                       file as Jet 3 (Access 97); 2000, 2003, 2007, 2010, 2013, 2016 or\n"
+    "                       2019: read it as Jet 4, the format of every Access version from 2000\n"
+    "                       on (the same reader serves all of them)\n"
+    "  --system-tables      include the system tables (names beginning with MSys)\n";
+
+const char* const kGeneralOptionsHelp =
+    "  --help               show this help and exit\n"
+    "  --version            show the version and exit\n"
+    "\n"
+    "Options take their value as '--option value' or '--option=value'; values such as\n"
+    "'advanced' or 'JSON' may be written in any case. '--' ends the options, so a FILE or\n"
+    "TABLE that begins with '-' can follow it.\n";
+
+const char* const kExitStatusHelp =
+    "\nExit status: 0 done, 1 the file could not be read, 2 usage error, 3 no such table or query.\n";
 
 namespace {
 
-CliParse Usage(const CliCommandShape& command, const std::string& problem)
+std::string Lower(std::string text)
 {
-    std::fprintf(stderr, "pagelens-cli: %s\n\n%s", problem.c_str(), command.help);
-    return CliParse::Usage;
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+struct OptionSpec {
+    const char* name;
+    unsigned group;
+    bool takesValue;
+};
+
+const OptionSpec kOptionSpecs[] = {
+    {"--mode", kOptScan, true},
+    {"--file-version", kOptScan, true},
+    {"--system-tables", kOptScan, false},
+    {"--hide-deleted", kOptHideDeleted, false},
+    {"--save-log", kOptSaveLog, true},
+    {"--format", kOptRecords, true},
+    {"--values", kOptDataValues, true},
+    {"--null", kOptDataValues, true},
+    {"--binary", kOptDataValues, true},
+    {"--no-header", kOptRecords, false},
+    {"--delimiter", kOptRecords, true},
+    {"--queries", kOptListing, false},
+    {"--relationships", kOptListing, false},
+};
+
+const OptionSpec* FindSpec(const std::string& name)
+{
+    for (const auto& spec : kOptionSpecs)
+        if (name == spec.name)
+            return &spec;
+    return nullptr;
+}
+
+// Applies one option; returns the problem, or an empty text when the value was taken.
+std::string Apply(const std::string& name, const std::string& value, CliOptions& options, bool& sawQueries,
+                  bool& sawRelationships)
+{
+    const std::string v = Lower(value);
+    if (name == "--mode") {
+        if (v == "standard")
+            options.modeIndex = 0;
+        else if (v == "advanced")
+            options.modeIndex = 1;
+        else
+            return "unknown mode '" + value + "' (standard or advanced)";
+    } else if (name == "--file-version") {
+        if (v == "auto")
+            options.versionChoice = VERSION_AUTO_DETECT;
+        else if (v == "97")
+            options.versionChoice = VERSION_ACCESS_97;
+        else if (v == "2000" || v == "2003" || v == "2007" || v == "2010" || v == "2013" || v == "2016" ||
+                 v == "2019")
+            options.versionChoice = VERSION_ACCESS_2000;
+        else
+            return "unknown file version '" + value + "' (auto, 97, 2000, 2003, 2007, 2010, 2013, 2016 or 2019)";
+    } else if (name == "--system-tables") {
+        options.systemTables = true;
+    } else if (name == "--hide-deleted") {
+        options.hideDeleted = true;
+    } else if (name == "--save-log") {
+        if (value.empty())
+            return "option '--save-log' needs a file name";
+        options.saveLog = value;
+    } else if (name == "--format") {
+        if (v == "csv")
+            options.format = CliOptions::Format::Csv;
+        else if (v == "tsv")
+            options.format = CliOptions::Format::Tsv;
+        else if (v == "json")
+            options.format = CliOptions::Format::Json;
+        else
+            return "unknown format '" + value + "' (csv, tsv or json)";
+    } else if (name == "--values") {
+        if (v == "data")
+            options.dataValues = true;
+        else if (v == "display")
+            options.dataValues = false;
+        else
+            return "unknown kind of values '" + value + "' (data or display)";
+    } else if (name == "--null") {
+        options.nullText = value;
+    } else if (name == "--binary") {
+        if (v == "hex")
+            options.binary = CliOptions::Binary::Hex;
+        else if (v == "base64")
+            options.binary = CliOptions::Binary::Base64;
+        else if (v == "omit")
+            options.binary = CliOptions::Binary::Omit;
+        else
+            return "unknown binary form '" + value + "' (hex, base64 or omit)";
+    } else if (name == "--no-header") {
+        options.noHeader = true;
+    } else if (name == "--delimiter") {
+        // "\t" is taken for a tab, which is awkward to type in a shell.
+        const std::string d = value == "\\t" ? std::string("\t") : value;
+        if (d.size() != 1 || static_cast<unsigned char>(d[0]) >= 0x80 || d[0] == '"' || d[0] == '\r' ||
+            d[0] == '\n' || d[0] == '\0')
+            return "the delimiter must be one ASCII character other than a double quote or a line end, not '" +
+                   value + "'";
+        options.delimiter = d[0];
+    } else if (name == "--queries") {
+        sawQueries = true;
+        options.listing = CliOptions::Listing::Queries;
+    } else if (name == "--relationships") {
+        sawRelationships = true;
+        options.listing = CliOptions::Listing::Relationships;
+    }
+    return {};
+}
+
+// The checks between options, once all were read.
+std::string CheckCombination(const CliOptions& options, bool sawQueries, bool sawRelationships)
+{
+    if (sawQueries && sawRelationships)
+        return "'--queries' and '--relationships' cannot be combined";
+    if (!options.dataValues && options.nullText)
+        return "'--null' needs '--values data'";
+    if (!options.dataValues && options.binary)
+        return "'--binary' needs '--values data'";
+    if (options.format == CliOptions::Format::Json && options.noHeader)
+        return "'--no-header' applies to csv and tsv";
+    if (options.format != CliOptions::Format::Csv && options.delimiter)
+        return "'--delimiter' applies to csv";
+    return {};
 }
 
 }  // namespace
 
-CliParse ParseCliOptions(const Args& args, const CliCommandShape& command, CliScanOptions& options)
+int UsageError(const std::string& command, const std::string& problem)
 {
+    std::fprintf(stderr, "pagelens-cli: %s\nTry 'pagelens-cli %s%s--help' for more information.\n", problem.c_str(),
+                 command.c_str(), command.empty() ? "" : " ");
+    return 2;
+}
+
+void PrintVersion()
+{
+    std::printf("pagelens-cli (Veltra Pagelens) %s\n", PAGELENS_VERSION);
+}
+
+CliParse ParseCliOptions(const Args& args, const CliCommand& command, CliOptions& options)
+{
+    bool optionsEnded = false;
+    bool sawQueries = false;
+    bool sawRelationships = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size())
-                return false;
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            std::fputs(command.help, stdout);
-            return CliParse::Help;
-        } else if (a == "--mode") {
-            if (!value(v))
-                return Usage(command, "--mode needs a value");
-            if (v == "standard")
-                options.modeIndex = 0;
-            else if (v == "advanced")
-                options.modeIndex = 1;
-            else
-                return Usage(command, "unknown mode '" + v + "'");
-        } else if (a == "--file-version") {
-            if (!value(v))
-                return Usage(command, "--file-version needs a value");
-            if (v == "auto")
-                options.versionChoice = 0;
-            else if (v == "97")
-                options.versionChoice = 1;
-            else if (v == "2000")
-                options.versionChoice = 2;
-            else
-                return Usage(command, "unknown file version '" + v + "'");
-        } else if (a == "--system-tables") {
-            options.systemTables = true;
-        } else if (a == "--hide-deleted") {
-            options.hideDeleted = true;
-        } else if (a == "--save-log" && command.acceptsSaveLog) {
-            if (!value(options.saveLog) || options.saveLog.empty())
-                return Usage(command, "--save-log needs a file name");
-        } else if (a == "--format" && command.acceptsFormat) {
-            if (!value(v))
-                return Usage(command, "--format needs a value");
-            if (v != "csv" && v != "tsv" && v != "json")
-                return Usage(command, "unknown format '" + v + "'");
-            options.format = v;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return Usage(command, "unknown option '" + a + "'");
-        } else {
+        if (optionsEnded || a.size() < 2 || a[0] != '-') {
             options.positional.push_back(a);
+            continue;
         }
-    }
-    if (options.positional.size() != command.positionalCount)
-        return Usage(command, options.positional.size() < command.positionalCount ? "missing argument"
-                                                                            : "too many arguments");
-    return CliParse::Run;
-}
-
-void CUtf8Writer::Put(std::u16string_view text)
-{
-    // Writes in pieces small enough that the buffer needs to grow by at most 3 bytes a unit.
-    constexpr size_t kPiece = 4096;
-    while (!text.empty()) {
-        size_t n = std::min(text.size(), kPiece);
-        // Keep a surrogate pair within one piece.
-        if (n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF)
-            --n;
-        if (n == 0)
-            n = 1;
-        const size_t used = m_buffer.size();
-        m_buffer.resize(used + 3 * n);
-        char* out = m_buffer.data() + used;
-        for (size_t i = 0; i < n; ++i) {
-            uint32_t cu = text[i];
-            if (cu < 0x80) {
-                *out++ = static_cast<char>(cu);
-                continue;
-            }
-            if (cu < 0x800) {
-                *out++ = static_cast<char>(0xC0 | (cu >> 6));
-                *out++ = static_cast<char>(0x80 | (cu & 0x3F));
-                continue;
-            }
-            uint32_t cp = cu;
-            if (cu >= 0xD800 && cu <= 0xDFFF) {
-                // A high surrogate followed by a low one is one code point; any other is U+FFFD.
-                if (cu <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-                    cp = 0x10000 + ((cu - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-                    ++i;
-                } else {
-                    cp = 0xFFFD;
-                }
-            }
-            if (cp < 0x10000) {
-                *out++ = static_cast<char>(0xE0 | (cp >> 12));
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (a == "--help" || a == "-h") {
+            std::fputs(command.help.c_str(), stdout);
+            return CliParse::Done;
+        }
+        if (a == "--version") {
+            PrintVersion();
+            return CliParse::Done;
+        }
+        const size_t equals = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
+        const std::string name = a.substr(0, equals);
+        const OptionSpec* spec = FindSpec(name);
+        if (spec == nullptr) {
+            UsageError(command.name, "unknown option '" + name + "'");
+            return CliParse::Usage;
+        }
+        if ((spec->group & command.groups) == 0) {
+            const std::string why = name == "--hide-deleted" ? " (it reads no rows)" : "";
+            UsageError(command.name, "option '" + name + "' does not apply to " + command.name + why);
+            return CliParse::Usage;
+        }
+        std::string value;
+        if (spec->takesValue) {
+            if (equals != std::string::npos) {
+                value = a.substr(equals + 1);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
             } else {
-                *out++ = static_cast<char>(0xF0 | (cp >> 18));
-                *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                UsageError(command.name, "option '" + name + "' needs a value");
+                return CliParse::Usage;
             }
-            *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (equals != std::string::npos) {
+            UsageError(command.name, "option '" + name + "' takes no value");
+            return CliParse::Usage;
         }
-        m_buffer.resize(static_cast<size_t>(out - m_buffer.data()));
-        text.remove_prefix(n);
-        FlushIfFull();
+        if (std::string problem = Apply(name, value, options, sawQueries, sawRelationships); !problem.empty()) {
+            UsageError(command.name, problem);
+            return CliParse::Usage;
+        }
     }
-}
-
-void CUtf8Writer::Flush()
-{
-    if (!m_buffer.empty()) {
-        std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_pOut);
-        m_buffer.clear();
+    if (std::string problem = CheckCombination(options, sawQueries, sawRelationships); !problem.empty()) {
+        UsageError(command.name, problem);
+        return CliParse::Usage;
     }
-    std::fflush(m_pOut);
+    if (options.positional.size() < command.positionals.size()) {
+        UsageError(command.name, std::string("missing ") + command.positionals[options.positional.size()]);
+        return CliParse::Usage;
+    }
+    if (options.positional.size() > command.positionals.size()) {
+        UsageError(command.name, "unexpected argument '" + options.positional[command.positionals.size()] + "'");
+        return CliParse::Usage;
+    }
+    return CliParse::Run;
 }

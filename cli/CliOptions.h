@@ -1,69 +1,73 @@
 #pragma once
-// Options of the scan commands, mirroring the scan options dialog and its defaults, and the
-// output helpers they share.
+// The options of the commands: one parser for all of them. The scan options mirror the viewer's
+// scan options dialog and its defaults; the others belong to single commands.
 
-#include <cstdio>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "Commands.h"
 
-struct CliScanOptions {
-    int modeIndex = 0;          // 0 "Standard Mode", 1 "Advanced Mode"
-    int versionChoice = 0;      // 0 Auto Detect, 1 Access 97, 2 Access(2000-2010)
-    bool systemTables = false;  // "Show System Tables"
-    bool hideDeleted = false;   // "Show Deleted Records" unchecked
-    std::string saveLog;        // scan: also write the log file here
-    std::string format = "csv";  // records: csv, tsv or json
+struct CliOptions {
+    // ---- scan options ----
+    int modeIndex = 0;          // 0 standard (the catalog), 1 advanced (the page scan)
+    int versionChoice = 0;      // 0 auto, 1 Jet 3, 2 Jet 4
+    bool systemTables = false;  // list the MSys... tables too
+    bool hideDeleted = false;   // leave deleted rows (and deleted objects) out
+
+    // ---- scan ----
+    std::string saveLog;  // also write the log file here
+
+    // ---- records ----
+    enum class Format { Csv, Tsv, Json };
+    enum class Binary { Hex, Base64, Omit };
+    Format format = Format::Csv;
+    bool dataValues = false;              // --values data
+    std::optional<std::string> nullText;  // --null TEXT
+    std::optional<Binary> binary;         // --binary
+    bool noHeader = false;
+    std::optional<char> delimiter;
+
+    // ---- tables ----
+    enum class Listing { Tables, Queries, Relationships };
+    Listing listing = Listing::Tables;
+
     std::vector<std::string> positional;
 };
 
-// What a command accepts besides the common options.
-struct CliCommandShape {
-    const char* help;              // full --help text
-    size_t positionalCount;        // FILE, and ITEM or QUERY
-    bool acceptsSaveLog = false;
-    bool acceptsFormat = false;
+// Groups of options that a command takes besides --help and --version.
+enum CliOptionGroup : unsigned {
+    kOptScan = 1u << 0,         // --mode, --file-version, --system-tables
+    kOptHideDeleted = 1u << 1,  // --hide-deleted
+    kOptSaveLog = 1u << 2,      // --save-log
+    kOptRecords = 1u << 3,      // --format, --no-header, --delimiter
+    kOptDataValues = 1u << 4,   // --values, --null, --binary
+    kOptListing = 1u << 5,      // --queries, --relationships
 };
 
-enum class CliParse { Run, Help, Usage };
-
-// Parses the arguments; prints the help text to stdout for --help and a usage error to
-// stderr.
-CliParse ParseCliOptions(const Args& args, const CliCommandShape& command, CliScanOptions& options);
-
-// The common options' lines of a command's help text.
-extern const char* const kCommonOptionsHelp;
-
-// Output of UTF-16 texts as UTF-8 through a buffer that goes out in large writes.
-class CUtf8Writer {
-public:
-    explicit CUtf8Writer(FILE* out) : m_pOut(out) { m_buffer.reserve(kFlushBytes + 1024); }
-    ~CUtf8Writer() { Flush(); }
-    CUtf8Writer(const CUtf8Writer&) = delete;
-    CUtf8Writer& operator=(const CUtf8Writer&) = delete;
-
-    void Put(std::u16string_view text);
-    void PutAscii(std::string_view text)
-    {
-        m_buffer.append(text);
-        FlushIfFull();
-    }
-    void PutChar(char c)
-    {
-        m_buffer.push_back(c);
-        FlushIfFull();
-    }
-    void Flush();
-
-private:
-    static constexpr size_t kFlushBytes = 1 << 20;
-    void FlushIfFull()
-    {
-        if (m_buffer.size() >= kFlushBytes)
-            Flush();
-    }
-    FILE* m_pOut;
-    std::string m_buffer;
+struct CliCommand {
+    const char* name;
+    std::string help;                      // the whole --help text
+    std::vector<const char*> positionals;  // names of the arguments, in order ("FILE", "TABLE")
+    unsigned groups = 0;
 };
+
+// Done: --help or --version was answered on standard output. Usage: a usage error went to
+// standard error.
+enum class CliParse { Run, Done, Usage };
+
+CliParse ParseCliOptions(const Args& args, const CliCommand& command, CliOptions& options);
+
+// A usage error: one line naming the problem, then where the help is. Returns 2, the exit
+// status of usage errors. An empty command points to the general help.
+int UsageError(const std::string& command, const std::string& problem);
+
+// "pagelens-cli (Veltra Pagelens) 20.0" and a line feed.
+void PrintVersion();
+
+// The help lines of the scan options (--mode, --file-version, --system-tables).
+extern const char* const kScanOptionsHelp;
+// The help lines of --help and --version, which every command takes.
+extern const char* const kGeneralOptionsHelp;
+// The closing lines of every command's help: the exit statuses.
+extern const char* const kExitStatusHelp;

@@ -3,90 +3,74 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "Commands.h"
+#include "CliOptions.h"
+#include "FileCheck.h"
+#include "HeaderText.h"
 #include "SelectReader.h"
 #include "TextUtil.h"
 
 namespace {
 
-const char* kInfoHelp =
-    "Usage: pagelens-cli info FILE [--file-version auto|97|2000]\n"
-    "Prints, one fact per line as 'key: value', the generation, page size, file length,\n"
-    "page count, base offset, encoding key and the table-definition pages that the\n"
-    "whole-file page scan finds. The file is opened read-only.\n\n"
-    "  --file-version V  auto (detect from the header, default), 97 (Jet 3) or 2000 (Jet 4)\n";
+const CliCommand kInfo{
+    "info",
+    std::string("Usage: pagelens-cli info FILE [options]\n"
+                "Prints what the header of FILE and a scan of all its pages tell, one fact per line\n"
+                "as 'key: value': the generation as Access names it (Jet 3, Jet 4, ACE 12, ACE 14,\n"
+                "ACE 15, ACE 16, ACE 17), the reader that reads it (file version 3 or 4), the page\n"
+                "size, the file length, the page count, the offset of page 0 (base offset), the\n"
+                "encoding key, whether pages are encoded, and the pages that hold table definitions.\n"
+                "\nOptions:\n") +
+        kScanOptionsHelp +
+        "                       (--mode and --system-tables are taken as by every command; the\n"
+        "                       facts above do not depend on them. info reads no rows, so it\n"
+        "                       takes no --hide-deleted.)\n" +
+        kGeneralOptionsHelp + kExitStatusHelp,
+    {"FILE"},
+    kOptScan};
 
 }  // namespace
 
 int RunInfoCommand(const Args& args)
 {
-    std::string path;
-    bool havePath = false;
-    int versionChoice = VERSION_AUTO_DETECT;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(kInfoHelp, stdout);
-            return 0;
-        }
-        if (a == "--file-version") {
-            if (i + 1 >= args.size()) {
-                std::fputs(kInfoHelp, stderr);
-                return 2;
-            }
-            const std::string& v = args[++i];
-            if (v == "auto")
-                versionChoice = VERSION_AUTO_DETECT;
-            else if (v == "97")
-                versionChoice = VERSION_ACCESS_97;
-            else if (v == "2000")
-                versionChoice = VERSION_ACCESS_2000;
-            else {
-                std::fprintf(stderr, "pagelens-cli: unknown file version '%s'\n", v.c_str());
-                return 2;
-            }
-        } else if (!a.empty() && a[0] == '-') {
-            std::fprintf(stderr, "pagelens-cli: unknown option '%s'\n\n%s", a.c_str(), kInfoHelp);
-            return 2;
-        } else if (!havePath) {
-            path = a;
-            havePath = true;
-        } else {
-            std::fputs(kInfoHelp, stderr);
-            return 2;
-        }
-    }
-    if (!havePath) {
-        std::fputs(kInfoHelp, stderr);
+    CliOptions options;
+    switch (ParseCliOptions(args, kInfo, options)) {
+    case CliParse::Done:
+        return 0;
+    case CliParse::Usage:
         return 2;
-    }
-
-    CReadOnlyFile probe;
-    switch (probe.Open(path)) {
-    case CReadOnlyFile::OpenResult::Ok:
+    case CliParse::Run:
         break;
-    case CReadOnlyFile::OpenResult::NotFound:
-        std::fprintf(stderr, "%s\n", U16ToUtf8(MSG_INVALID_PATH).c_str());
-        return 1;
-    default:
-        // Held by another process, or present but not readable as a file.
-        std::fprintf(stderr, "%s\n", U16ToUtf8(MSG_FILE_IN_USE).c_str());
+    }
+    const std::string& path = options.positional[0];
+    const CReadOnlyFile::Lock lock = CReadOnlyFile::Lock::Shared;
+    if (const std::string problem = FileProblem(path, lock, options.versionChoice); !problem.empty()) {
+        PrintFileProblem(path, problem);
         return 1;
     }
-    SelectReaderResult selected = SelectReader(probe, versionChoice);
+    CReadOnlyFile probe;
+    probe.SetLock(lock);
+    if (probe.Open(path) != CReadOnlyFile::OpenResult::Ok) {
+        PrintFileProblem(path, FileProblem(path, lock, options.versionChoice));
+        return 1;
+    }
+    uint8_t versionByte = 0xFF;
+    probe.ReadAt(20, &versionByte, 1);
+    SelectReaderResult selected = SelectReader(probe, options.versionChoice);
     probe.Close();
     if (!selected.reader) {
-        std::fprintf(stderr, "%s\n", U16ToUtf8(selected.message).c_str());
+        PrintFileProblem(path, U16ToUtf8(selected.message));
         return 1;
     }
     MdbParent& reader = *selected.reader;
+    reader.m_file.SetLock(lock);
     if (!reader.OpenFile(path)) {
-        std::fprintf(stderr, "%s\n", U16ToUtf8(MSG_FILE_IN_USE).c_str());
+        const std::string problem = FileProblem(path, lock, options.versionChoice);
+        PrintFileProblem(path, problem.empty() ? "cannot be opened for reading" : problem);
         return 1;
     }
     auto tdefPages = reader.ScanAllPages();
 
-    std::printf("generation: Jet %d\n", reader.Generation());
+    std::printf("generation: %s\n", GenerationName(versionByte).c_str());
     std::printf("file version: %d\n", selected.fileVersion);
     std::printf("page size: %u\n", reader.PageSize());
     std::printf("file length: %" PRIu64 "\n", reader.m_nFileLength);

@@ -1,11 +1,10 @@
 // pagelens-cli: the headless front end of the viewer.
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "CliOptions.h"
 #include "Commands.h"
-#include "ScanCommands.h"
 
 namespace {
 
@@ -16,42 +15,49 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"info", RunInfoCommand, "page geometry, encoding and table-definition pages of a database file"},
-    {"scan", RunScanCommand, "one scan run: the log lines, then the tree"},
-    {"tree", RunTreeCommand, "one scan run: the tree only"},
-    {"records", RunRecordsCommand, "the record grid of one table item (CSV, TSV or JSON)"},
-    {"sql", RunSqlCommand, "the SQL text rebuilt for one saved query item"},
+    {"info", RunInfoCommand, "the generation, page geometry, encoding and table-definition pages"},
+    {"tables", RunTablesCommand, "the table names, one per line (--queries, --relationships: those)"},
+    {"records", RunRecordsCommand, "the rows of one table as CSV, TSV or JSON"},
+    {"sql", RunSqlCommand, "the SQL text rebuilt for one saved query"},
+    {"tree", RunTreeCommand, "the tables with their indexes, the queries and the relationships"},
+    {"scan", RunScanCommand, "the log of a scan run, then the tree"},
 };
 
-void PrintUsage(FILE* out)
+void PrintUsage()
 {
-    std::fprintf(out,
-                 "Usage: pagelens-cli COMMAND FILE [options]\n"
-                 "Reads a Microsoft Access database file (.mdb, .accdb) read-only and prints what it holds.\n\n"
-                 "Commands:\n");
+    std::printf("Usage: pagelens-cli COMMAND FILE [options]\n"
+                "Reads a Microsoft Access database file (.mdb, .accdb) and prints what it holds. The\n"
+                "file is only read, never written, and many runs may read it at once; while the\n"
+                "Pagelens viewer has it open, runs are refused.\n\n"
+                "Commands:\n");
     for (const auto& c : kCommands)
-        std::fprintf(out, "  %-8s %s\n", c.name, c.summary);
-    std::fprintf(out, "\nRun 'pagelens-cli COMMAND --help' for the options of a command.\n");
+        std::printf("  %-8s %s\n", c.name, c.summary);
+    std::printf("\n"
+                "  --help     show this help and exit\n"
+                "  --version  show the version and exit\n"
+                "\nRun 'pagelens-cli COMMAND --help' for the options of a command.\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        PrintUsage(stderr);
-        return 2;
-    }
+    if (argc < 2)
+        return UsageError("", "missing command");
     const std::string name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
-        PrintUsage(stdout);
+        PrintUsage();
+        return 0;
+    }
+    if (name == "--version") {
+        PrintVersion();
         return 0;
     }
     Args args(argv + 2, argv + argc);
     for (const auto& c : kCommands)
         if (name == c.name)
             return c.run(args);
-    std::fprintf(stderr, "pagelens-cli: unknown command '%s'\n\n", name.c_str());
-    PrintUsage(stderr);
-    return 2;
+    if (!name.empty() && name[0] == '-')
+        return UsageError("", "unknown option '" + name + "' (a command comes first)");
+    return UsageError("", "unknown command '" + name + "'");
 }

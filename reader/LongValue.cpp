@@ -92,9 +92,12 @@ std::u16string Mdb_Info::ReadMemoRow(RowCells& cells, int col, uint16_t flags, u
     if (col < 0 || static_cast<size_t>(col) >= cells.size() || lvalPage > m_nPageCount || !ReadPage(lvalPage))
         return {};
     const uint8_t* buffer = m_pPageBuffer.get();
-    const uint16_t end = row != 0 ? ReadU16(buffer + 12 + 2 * row) & 0xFFF : 4096;
+    // A row ends where the row before it starts. That offset may be 4096 itself (an empty row
+    // at the page end, left by a deletion: entry D000h), so the offset keeps 13 bits; only the
+    // deleted and lookup bits above them are dropped.
+    const uint16_t end = row != 0 ? ReadU16(buffer + 12 + 2 * row) & 0x1FFF : 4096;
     uint16_t start = ReadU16(buffer + 14 + 2 * row);
-    if (end == 0 || start == 0)
+    if (end == 0 || end > 4096 || start == 0)
         return {};
     if ((start & 0x4000) != 0 || start > 4096)
         start &= 0xFFF;

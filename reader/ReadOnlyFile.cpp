@@ -31,7 +31,7 @@ CReadOnlyFile::OpenResult CReadOnlyFile::Open(const std::string& path)
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd, (m_lock == Lock::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         int err = errno;
         ::close(fd);
         return err == EWOULDBLOCK ? OpenResult::InUse : OpenResult::Failed;

@@ -1,6 +1,8 @@
 #pragma once
 // The database file: opened read-only, never for writing, closed on exec, and held with an
-// exclusive advisory lock so that two cooperating programs never read it at once.
+// advisory lock. The viewer holds it exclusively, so that two cooperating programs never read
+// it at once; a reader that only reads and keeps no state across runs (the command line) may
+// share it with other such readers, and is still kept out while someone holds it exclusively.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,8 @@ public:
     // NotFound: nothing of that name is reachable. InUse: another process holds the lock.
     // Failed: the name exists but cannot be read as a file (no rights, a folder, a device).
     enum class OpenResult { Ok, NotFound, InUse, Failed };
+    // The advisory lock (flock) taken at Open: LOCK_EX or LOCK_SH.
+    enum class Lock { Exclusive, Shared };
 
     CReadOnlyFile() = default;
     ~CReadOnlyFile();
@@ -18,6 +22,9 @@ public:
     CReadOnlyFile& operator=(const CReadOnlyFile&) = delete;
 
     OpenResult Open(const std::string& path);
+    // The lock that the next Open takes; Exclusive unless set.
+    void SetLock(Lock lock) { m_lock = lock; }
+    Lock LockKind() const { return m_lock; }
     void Close();
     bool IsOpen() const { return m_nFd >= 0; }
     int Descriptor() const { return m_nFd; }
@@ -29,4 +36,5 @@ public:
 
 private:
     int m_nFd = -1;
+    Lock m_lock = Lock::Exclusive;
 };

@@ -129,10 +129,36 @@ std::u16string TrimBlanks(const std::u16string& text)
     return text.substr(first, last - first);
 }
 
+bool IsCleanNameText(const std::u16string& text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        // C0 and C1 control characters, and the replacement character of a failed decoding.
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFD)
+            return false;
+        // Private-use characters of the Basic Multilingual Plane.
+        if (c >= 0xE000 && c <= 0xF8FF)
+            return false;
+        if (c >= 0xDC00 && c <= 0xDFFF)
+            return false;  // a low surrogate without its high one
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
+                return false;  // a high surrogate without its low one
+            // Planes 15 and 16 are private use: high surrogates DB80h to DBFFh.
+            if (c >= 0xDB80)
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
 std::u16string FinishColumnName(MdbParent& reader, const std::u16string& stored, int number, bool& substituted)
 {
     std::u16string name = reader.CleanName(stored);
-    if (std::any_of(name.begin(), name.end(), [](char16_t c) { return c >= 0x80; }))
+    // Letters of every script are kept; what no writer puts into a name (control codes,
+    // broken surrogate pairs, replacement and private-use characters) marks a damaged record.
+    if (!IsCleanNameText(name))
         name.clear();
     name = TrimBlanks(name);
     substituted = name.empty();

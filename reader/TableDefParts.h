@@ -46,9 +46,13 @@ std::u16string DefByteText(const std::vector<uint8_t>& def, int64_t pos, int64_t
 // Removes blanks (and other white space) at both ends.
 std::u16string TrimBlanks(const std::u16string& text);
 
+// True when a name is clean text: no control character (below 20h, 7Fh to 9Fh), no
+// unpaired surrogate, no U+FFFD and no private-use character. Letters of any script pass.
+bool IsCleanNameText(const std::u16string& text);
+
 // The name under which a column is shown: the stored name without forbidden characters and
-// surrounding blanks; "Column_" + number when that leaves nothing or when the name holds a
-// character of code 80h or above (then `substituted` is set).
+// surrounding blanks; "Column_" + number when that leaves nothing or when the name is not
+// clean text (then `substituted` is set).
 std::u16string FinishColumnName(MdbParent& reader, const std::u16string& stored, int number, bool& substituted);
 
 // The column text of an index: the names of the listed columns (column numbers, the list

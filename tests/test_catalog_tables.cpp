@@ -237,12 +237,8 @@ TEST(CatalogTables, BundledFiles)
         byName[Basename(file)] = tables;
 
     size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(TestDataPath(""))) {
-        const std::string ext = entry.path().extension().string();
-        if (ext != ".mdb" && ext != ".accdb")
-            continue;
-        const std::string name = entry.path().filename().string();
-        CheckFile(entry.path().string(), byName.count(name) ? byName[name] : std::vector<ExpectedTable>{});
+    for (const std::string& name : BundledDatabaseFiles()) {
+        CheckFile(TestDataPath(name), byName.count(name) ? byName[name] : std::vector<ExpectedTable>{});
         ++files;
     }
     EXPECT_GE(files, 18u);

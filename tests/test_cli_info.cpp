@@ -2,43 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <sys/wait.h>
-
+#include "CliRun.h"
 #include "PageImages.h"
 #include "TestData.h"
 
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunCli(const std::string& arguments)
-{
-    CliRun run;
-    const std::string errPath = WriteTempFile({}, ".txt");
-    const std::string command = std::string("'") + PAGELENS_CLI + "' " + arguments + " 2>'" + errPath + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        run.out.append(chunk, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const auto err = ReadWholeFile(errPath);
-    run.err.assign(err.begin(), err.end());
-    return run;
-}
-
-std::string Quoted(const std::string& path)
-{
-    return "'" + path + "'";
-}
 
 std::string Line(const std::string& text, const std::string& key)
 {
@@ -78,30 +46,68 @@ TEST(CliInfo, EncodedCopyReportsTheSameTableDefinitionPages)
     EXPECT_EQ(Line(encodedRun.out, "table definition pages"), Line(plainRun.out, "table definition pages"));
 }
 
-TEST(CliInfo, FailuresExitWithOneAndTheirMessage)
+TEST(CliInfo, NamesTheGenerationAsAccessDoes)
 {
-    const CliRun missing = RunCli("info " + Quoted(TestDataPath("no-such-file.mdb")));
+    // Header version byte at offset 20: 0 in Access 97 files (Jet 3), 1 in Access 2000 files
+    // (Jet 4), 2 in Access 2007 .accdb files (the ACE 12 engine); see each file's header.
+    const struct {
+        const char* file;
+        const char* generation;
+        const char* fileVersion;
+    } cases[] = {
+        {"testV1997.mdb", "generation: Jet 3", "file version: 3"},
+        {"queryTestV2000.mdb", "generation: Jet 4", "file version: 4"},
+        {"queryTestV2007.accdb", "generation: ACE 12", "file version: 4"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli("info " + Quoted(TestDataPath(c.file)));
+        EXPECT_EQ(run.exitCode, 0) << c.file << run.err;
+        EXPECT_EQ(Line(run.out, "generation"), c.generation) << c.file;
+        EXPECT_EQ(Line(run.out, "file version"), c.fileVersion) << c.file;
+    }
+}
+
+TEST(CliInfo, TakesTheScanOptionsButNotHideDeleted)
+{
+    const std::string file = Quoted(TestDataPath("queryTestV2000.mdb"));
+    const CliRun plain = RunCli("info " + file);
+    const CliRun scanOptions = RunCli("info " + file + " --mode=Advanced --system-tables --file-version 2010");
+    EXPECT_EQ(scanOptions.exitCode, 0) << scanOptions.err;
+    EXPECT_EQ(scanOptions.out, plain.out);
+    const CliRun hidden = RunCli("info " + file + " --hide-deleted");
+    EXPECT_EQ(hidden.exitCode, 2);
+    EXPECT_EQ(hidden.err, "pagelens-cli: option '--hide-deleted' does not apply to info (it reads no rows)\n"
+                          "Try 'pagelens-cli info --help' for more information.\n");
+}
+
+TEST(CliInfo, FailuresExitWithOneAndNameTheFile)
+{
+    const std::string missingPath = TestDataPath("no-such-file.mdb");
+    const CliRun missing = RunCli("info " + Quoted(missingPath));
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err, "Please select valid file path to continue the recovery process.\n");
+    EXPECT_EQ(missing.err, "pagelens-cli: " + missingPath + ": no such file\n");
     EXPECT_TRUE(missing.out.empty());
-    EXPECT_EQ(RunCli("info ''").err, missing.err);
+    EXPECT_EQ(RunCli("info ''").err, "pagelens-cli: : no such file\n");
 
     const std::string path = WriteTempFile(ReadWholeFile(TestDataPath("queryTestV2000.mdb")));
     {
-        CReadOnlyFile holder;
+        CReadOnlyFile holder;  // the viewer's exclusive lock
         ASSERT_EQ(holder.Open(path), CReadOnlyFile::OpenResult::Ok);
         const CliRun held = RunCli("info " + Quoted(path));
         EXPECT_EQ(held.exitCode, 1);
-        EXPECT_EQ(held.err, "File is in used by other process.\n");
+        EXPECT_EQ(held.err, "pagelens-cli: " + path +
+                                ": locked by another process (it holds an exclusive lock on the file, as the "
+                                "Pagelens viewer does while the file is open in it)\n");
     }
     EXPECT_EQ(RunCli("info " + Quoted(path)).exitCode, 0) << "the lock went with the holder";
 
-    Image unknown = BlankImage(4096, 3, 3);
-    const std::string unknownPath = WriteTempFile(unknown);
+    // An Access header whose version byte names no known generation.
+    const std::string unknownPath = WriteTempFile(BlankImage(4096, 3, 9));
     const CliRun detect = RunCli("info " + Quoted(unknownPath));
     EXPECT_EQ(detect.exitCode, 1);
-    EXPECT_EQ(detect.err,
-              "Auto detect option failed,Please select file version manually to continue the repair process.\n");
+    EXPECT_EQ(detect.err, "pagelens-cli: " + unknownPath +
+                              ": an Access header of an unknown version (version byte 9); '--file-version 2000' "
+                              "reads it as Jet 4\n");
     EXPECT_EQ(RunCli("info " + Quoted(unknownPath) + " --file-version 2000").exitCode, 0);
 }
 

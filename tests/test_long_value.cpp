@@ -134,6 +134,22 @@ TEST(LongValue, SinglePageMemoTakesTheWholeRow)
     EXPECT_EQ(file.ReadMemo(100), u"second");
 }
 
+TEST(LongValue, SinglePageMemoAfterAnEmptyDeletedRowAtThePageEnd)
+{
+    // Row 0 was deleted and left empty at the page end: its entry is D000h (deleted, lookup,
+    // offset 4096). Row 1 runs from its own start up to 4096, as in queryTestV2000.mdb's
+    // long-value page 39, whose row 1 holds a query's HAVING text.
+    SyntheticFile file(4, 3);
+    file.SetRows(2, {Bytes{}, Utf16(u"kept")});
+    file.Page(2)[14] = 0x00;
+    file.Page(2)[15] = 0xD0;
+    file.SetReference(100, 8, 0x4000, 1, 2);
+    EXPECT_EQ(file.ReadMemo(100), u"kept");
+    // An entry beyond the page (13-bit offset above 4096) gives no text.
+    file.Page(2)[15] = 0x11;
+    EXPECT_EQ(file.ReadMemo(100), u"");
+}
+
 TEST(LongValue, ReferenceBeyondThePageCountGivesEmptyText)
 {
     SyntheticFile file(4, 3);

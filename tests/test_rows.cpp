@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <map>
+#include <set>
 
 #include "TableImages.h"
 #include "Mdb3_Info.h"
@@ -299,34 +302,57 @@ TEST(RowJet4, DamagedPositionsStayOnThePage)
     EXPECT_EQ(CellBytes(row[1]), (Bytes{0xAA, 0xBB}));
 }
 
+// One row as the reader gives it: its slot, its deleted mark and, per cell, the null flag
+// and the value's bytes.
+struct RowSnapshot {
+    int slot = 0;
+    uint8_t deleted = 0;
+    std::vector<std::pair<uint8_t, Bytes>> cells;
+    bool operator==(const RowSnapshot&) const = default;
+};
+// table-definition page -> data page -> its rows in slot order.
+using TableRows = std::map<int32_t, std::map<int32_t, std::vector<RowSnapshot>>>;
+
 // Walks every row of every table definition of the reader and reads every byte of every
-// value block, padding included. Returns the number of rows; fails the test when a row
-// does not have one cell per column.
-size_t WalkEverything(MdbParent& r, const std::vector<int32_t>& tables)
+// value block, padding included (a read past a block shows under the address sanitizer).
+// Fails the test when a row does not have one cell per column.
+TableRows WalkEverything(MdbParent& r, const std::vector<int32_t>& tables)
 {
-    size_t rows = 0;
+    TableRows all;
     for (int32_t table : tables) {
         if (!r.ParseTableDef(table))
             continue;
         const size_t columns = r.TdefColumnCount();
         const int padding = r.Generation() == 3 ? 1 : 2;
         for (int64_t n = 1; r.GotoTablePage(table, n); ++n) {
+            auto& pageRows = all[table][r.m_nCurrentPage];
             for (int slot = 0; slot < r.m_nPageRows; ++slot) {
                 RowCells cells = r.GetRow(slot);
                 if (cells.empty())
                     continue;
-                ++rows;
                 EXPECT_EQ(cells.size(), columns);
-                unsigned sum = 0;
-                for (const RowCell& c : cells)
+                RowSnapshot row{slot, cells[0].rowDeleted, {}};
+                for (const RowCell& c : cells) {
+                    Bytes block;
                     if (c.data)
-                        for (int32_t i = 0; i < c.length + padding; ++i)
-                            sum += c.data[static_cast<size_t>(i)];
-                (void)sum;
+                        block.assign(c.data.get(), c.data.get() + c.length + padding);
+                    block.resize(c.data ? static_cast<size_t>(c.length) : 0);
+                    row.cells.emplace_back(c.nullFlag, std::move(block));
+                }
+                pageRows.push_back(std::move(row));
             }
         }
     }
-    return rows;
+    return all;
+}
+
+size_t RowCount(const TableRows& rows)
+{
+    size_t count = 0;
+    for (const auto& [table, pages] : rows)
+        for (const auto& [page, list] : pages)
+            count += list.size();
+    return count;
 }
 
 // A fixed-seed generator, so that every run damages the same bytes.
@@ -339,17 +365,26 @@ struct Lcg {
     }
 };
 
+// Damage on one page leaves every other page's rows as they were: the table's definition
+// (page 2) or one of its data pages (5, 7) takes all of a round's damage; when a data page
+// was hit, the other one still yields exactly its clean rows.
 TEST(DamagedInput, SyntheticPagesWithRandomBytes)
 {
     for (int gen : {3, 4}) {
+        SCOPED_TRACE(gen);
         CJetImage clean = SampleImage(gen);
+        const TableRows cleanRows = WalkEverything(*clean.Open(), {2});
+        // Worked out from SampleImage: five rows on page 5, one on page 7.
+        ASSERT_EQ(cleanRows.at(2).at(5).size(), 5u);
+        ASSERT_EQ(cleanRows.at(2).at(7).size(), 1u);
         Lcg rng{static_cast<uint64_t>(gen)};
         size_t rowsSeen = 0;
+        size_t pagesCompared = 0;
         for (int round = 0; round < 150; ++round) {
             CJetImage image = clean;
             const uint32_t pageSize = image.PageSize();
+            const uint32_t page = std::array<uint32_t, 3>{2, 5, 7}[round % 3];
             for (int k = 0; k < 6; ++k) {
-                const uint32_t page = std::array<uint32_t, 3>{2, 5, 7}[rng.Next() % 3];
                 // Half of the damage goes to the slot table and the row ends, where the
                 // positions are.
                 uint32_t at = rng.Next() % pageSize;
@@ -359,40 +394,101 @@ TEST(DamagedInput, SyntheticPagesWithRandomBytes)
             }
             auto r = image.Open();
             ASSERT_TRUE(r);
-            rowsSeen += WalkEverything(*r, {2});
+            const TableRows rows = WalkEverything(*r, {2});
+            rowsSeen += RowCount(rows);
+            if (page == 2)
+                continue;
+            SCOPED_TRACE("round " + std::to_string(round) + ", page " + std::to_string(page) + " damaged");
+            const int32_t intact = page == 5 ? 7 : 5;
+            ASSERT_TRUE(rows.count(2) && rows.at(2).count(intact)) << "page " << intact << " not walked";
+            EXPECT_TRUE(rows.at(2).at(intact) == cleanRows.at(2).at(intact)) << "rows of page " << intact;
+            ++pagesCompared;
         }
-        EXPECT_GT(rowsSeen, 0u) << gen;
+        EXPECT_EQ(pagesCompared, 100u);
+        // At least the intact page's rows in every data-page round: 50 x 1 + 50 x 5.
+        EXPECT_GE(rowsSeen, 300u);
     }
 }
 
+// The pages of a table's definition chain (first page and its continuation pages).
+std::set<int32_t> DefinitionChain(const Bytes& file, size_t pageSize, int32_t first)
+{
+    std::set<int32_t> chain;
+    for (uint32_t p = static_cast<uint32_t>(first); p != 0 && (p + 1) * pageSize <= file.size();) {
+        if (!chain.insert(static_cast<int32_t>(p)).second)
+            break;
+        p = ReadU32(file.data() + p * pageSize + 4);
+    }
+    return chain;
+}
+
+// Random bytes on some pages of real files: every data page that no damage reached, of a
+// table whose definition no damage reached, still yields exactly its clean rows.
 TEST(DamagedInput, BundledFilesWithRandomBytes)
 {
     for (const char* name : {"testV1997.mdb", "queryTestV2000.mdb"}) {
+        SCOPED_TRACE(name);
         const Bytes clean = ReadWholeFile(TestDataPath(name));
-        ASSERT_FALSE(clean.empty()) << name;
+        ASSERT_FALSE(clean.empty());
         const bool jet3 = clean[20] == 0;
         const size_t pageSize = jet3 ? 2048 : 4096;
         const size_t pages = clean.size() / pageSize;
-        Lcg rng{7};
-        for (int round = 0; round < 12; ++round) {
-            Bytes bytes = clean;
-            for (int k = 0; k < 200; ++k) {
-                const size_t page = 1 + rng.Next() % (pages - 1);
-                const size_t at = rng.Next() % pageSize;
-                bytes[page * pageSize + at] = static_cast<uint8_t>(rng.Next());
-            }
+        auto open = [&](const Bytes& bytes) {
             std::unique_ptr<MdbParent> r;
             if (jet3)
                 r = std::make_unique<Mdb3_Info>();
             else
                 r = std::make_unique<Mdb_Info>();
-            ASSERT_TRUE(r->OpenFile(WriteTempFile(bytes)));
+            EXPECT_TRUE(r->OpenFile(WriteTempFile(bytes)));
+            return r;
+        };
+        auto cleanReader = open(clean);
+        auto cleanTables = cleanReader->ScanAllPages();
+        ASSERT_TRUE(cleanTables);
+        const TableRows cleanRows = WalkEverything(*cleanReader, *cleanTables);
+        ASSERT_GT(RowCount(cleanRows), 0u);
+
+        Lcg rng{7};
+        size_t pagesCompared = 0;
+        for (int round = 0; round < 12; ++round) {
+            Bytes bytes = clean;
+            std::set<int32_t> damaged;
+            // 200 bytes over eight pages, so that most pages of a round stay intact.
+            std::vector<size_t> targets;
+            for (int t = 0; t < 8; ++t)
+                targets.push_back(1 + rng.Next() % (pages - 1));
+            for (int k = 0; k < 200; ++k) {
+                const size_t page = targets[static_cast<size_t>(k) % targets.size()];
+                const size_t at = rng.Next() % pageSize;
+                const uint8_t value = static_cast<uint8_t>(rng.Next());
+                if (bytes[page * pageSize + at] != value)
+                    damaged.insert(static_cast<int32_t>(page));
+                bytes[page * pageSize + at] = value;
+            }
+            auto r = open(bytes);
             auto tables = r->ScanAllPages();
             ASSERT_TRUE(tables);
             r->m_bCollectIndexes = 1;
-            WalkEverything(*r, *tables);
+            const TableRows rows = WalkEverything(*r, *tables);
             EXPECT_LE(r->FindNameColumn(2), 255);
+
+            for (const auto& [table, cleanPages] : cleanRows) {
+                const std::set<int32_t> chain = DefinitionChain(clean, pageSize, table);
+                if (std::any_of(chain.begin(), chain.end(), [&](int32_t p) { return damaged.count(p) != 0; }))
+                    continue;
+                for (const auto& [page, cleanList] : cleanPages) {
+                    if (damaged.count(page) != 0)
+                        continue;
+                    SCOPED_TRACE("round " + std::to_string(round) + ", table " + std::to_string(table) + ", page " +
+                                 std::to_string(page));
+                    const bool walked = rows.count(table) != 0 && rows.at(table).count(page) != 0;
+                    ASSERT_TRUE(walked) << "an undamaged data page is no longer walked";
+                    EXPECT_TRUE(rows.at(table).at(page) == cleanList);
+                    ++pagesCompared;
+                }
+            }
         }
+        EXPECT_GE(pagesCompared, 12u);  // on average one intact page per round at least
     }
 }
 

@@ -121,13 +121,17 @@ TEST_P(TableDefTest, UnusableNamesGetSubstitutesAndBlanksAreTrimmed)
     };
     const std::vector<Case> cases = {
         {u"Id", u"Id"},
-        {u"Caf\u00e9", u"Column_2"},          // a letter above 7Fh
+        {u"Caf\u00e9", u"Caf\u00e9"},          // a letter above 7Fh is a letter like any other
         {u"[.]", u"Column_3"},                // only forbidden characters
         {u"  Price ", u"Price"},              // blanks around the name
         {u"", u"Column_5"},                   // stored length 0
         {u"Na!me.`x`", u"Namex"},             // forbidden characters removed inside
         {u"   ", u"Column_7"},                // blanks only
         {u"After", u"After"},                 // read from its own position
+        {u"Gr\u00f6\u00dfe", u"Gr\u00f6\u00dfe"},  // German letters
+        {u"A\u0085B", u"Column_10"},          // a C1 control character: a damaged record
+        {u"A\u007fB", u"Column_11"},          // DEL
+        {u"\u0001\u001f", u"Column_12"},      // C0 control characters are removed, nothing is left
     };
     CJetImage image(Gen(), 4);
     TableSpec t;
@@ -320,6 +324,45 @@ TEST_P(TableDefTest, FixedCatalogLayoutReplacesTheColumns)
 
 INSTANTIATE_TEST_SUITE_P(Generations, TableDefTest, ::testing::Values(3, 4),
                          [](const auto& info) { return "Jet" + std::to_string(info.param); });
+
+// Jet 4 names are UTF-16: letters of every script stay; text that no writer stores in a
+// name (broken surrogate pairs, the replacement character, private-use characters) is taken
+// for damage and substituted.
+TEST(TableDefJet4, NamesInEveryScriptAreKeptUncleanOnesSubstituted)
+{
+    struct Case {
+        std::u16string stored;
+        std::u16string shown;
+    };
+    const std::vector<Case> cases = {
+        {u"Anv\u00e4ndare", u"Anv\u00e4ndare"},                  // Swedish
+        {u"\u0418\u043c\u044f", u"\u0418\u043c\u044f"},          // Cyrillic
+        {u"\u540d\u524d", u"\u540d\u524d"},                      // CJK ideographs
+        {u"\u0394\u03b5 x", u"\u0394\u03b5 x"},                 // Greek with a blank
+        {u"\u05e9\u05dd", u"\u05e9\u05dd"},                      // Hebrew
+        {u"\U0001D400", u"\U0001D400"},                          // a letter beyond the BMP (pair)
+        {u"A\xD800", u"Column_7"},                                // high surrogate alone at the end
+        {u"\xDC00" u"A", u"Column_8"},                             // low surrogate alone
+        {u"A\xD800" u"B", u"Column_9"},                            // high surrogate before a non-surrogate
+        {u"A\uFFFD", u"Column_10"},                               // replacement character
+        {u"\uE000x", u"Column_11"},                               // private use (BMP)
+        {u"x\U000F0000", u"Column_12"},                           // private use (plane 15)
+        {u"\u00a0Name\u3000", u"Name"},                          // no-break and ideographic blanks trimmed
+    };
+    CJetImage image(4, 4);
+    TableSpec t;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        ColumnSpec c = Fixed("", static_cast<uint16_t>(i), static_cast<uint16_t>(4 * i));
+        c.name = cases[i].stored;
+        t.columns.push_back(c);
+    }
+    image.PlaceDefinition(image.BuildDefinition(t), {2});
+    auto r = image.Open();
+    ASSERT_TRUE(r->ParseTableDef(2));
+    ASSERT_EQ(r->Columns().size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(r->GetColumnName(static_cast<int>(i)), cases[i].shown) << i;
+}
 
 TEST(TableDefJet4, NameLengthAbove510IsTakenAsItsLengthFieldOnly)
 {

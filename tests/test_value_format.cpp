@@ -228,12 +228,20 @@ struct CommaPunct : std::numpunct<char> {
 
 TEST(ValueFormat, TextsDoNotFollowTheProcessLocale)
 {
-    // Use a real locale with a decimal comma when the machine has one; always also install
-    // a global C++ locale with one.
+    // The process runs under a real locale with a decimal comma (scripts/install-deps.sh
+    // generates de_DE.UTF-8), and the global C++ locale gets one as well.
     const std::string savedC = std::setlocale(LC_ALL, nullptr);
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE", "German_Germany.1252"})
-        if (std::setlocale(LC_ALL, name) != nullptr)
+    const char* chosen = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"})
+        if (std::setlocale(LC_ALL, name) != nullptr) {
+            chosen = name;
             break;
+        }
+    ASSERT_NE(chosen, nullptr) << "no de_DE.UTF-8 locale: run scripts/install-deps.sh";
+    const std::string decimalPoint = std::localeconv()->decimal_point;
+    if (decimalPoint != ",")
+        std::setlocale(LC_ALL, savedC.c_str());
+    ASSERT_EQ(decimalPoint, ",") << chosen << " has no decimal comma";
     const std::locale savedCpp = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
 
     Mdb_Info reader;

@@ -182,6 +182,7 @@ private slots:
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         QCOMPARE(m_frame->QueryTextBox()->toPlainText(), shown);
         QVERIFY(m_frame->QueryTextBox()->isReadOnly());
+        QCOMPARE(m_frame->QueryTextBox()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QCOMPARE(m_frame->RecordPane()->currentWidget(), static_cast<QWidget*>(m_frame->QueryTextBox()));
         QCOMPARE(m_frame->CaptionBar()->text(), QStringLiteral("SelectQuery"));
     }

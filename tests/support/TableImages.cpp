@@ -187,6 +187,11 @@ std::unique_ptr<MdbParent> CJetImage::Open() const
     return reader;
 }
 
+std::string CJetImage::Write() const
+{
+    return WriteTempFile(m_bytes);
+}
+
 Bytes Jet4Row(uint16_t rowCols, const Bytes& fixedArea, const std::vector<Bytes>& varValues,
               const std::vector<uint16_t>& present)
 {

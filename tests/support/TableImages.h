@@ -65,6 +65,8 @@ public:
 
     // Writes the file and opens a reader of the generation on it, with the page scan done.
     std::unique_ptr<MdbParent> Open() const;
+    // Writes the file and returns its path (removed at process exit).
+    std::string Write() const;
 
 private:
     int m_nGeneration;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -14,7 +15,8 @@ namespace {
 
 // The reader takes an exclusive lock on a database file, so two test programs that ctest runs
 // at once would refuse each other the same file. Each process therefore reads its own copies
-// of the database files, made on first use in a private folder removed at exit.
+// of the test files, made on first use in a private folder removed at exit; no path into the
+// bundled folder itself is ever handed out.
 std::mutex g_copyMutex;
 std::string* g_copyDir = nullptr;
 
@@ -26,23 +28,65 @@ void RemoveCopyDir()
     }
 }
 
-bool IsDatabaseFile(const std::string& path)
+bool IsDatabaseFile(const fs::path& path)
 {
-    const auto ext = fs::path(path).extension().string();
+    const auto ext = path.extension().string();
     return ext == ".mdb" || ext == ".accdb";
 }
 
-std::string PrivateCopy(const std::string& original, const std::string& relative)
+// The entry `name` of a collection folder, as a relative path. A path that is no entry of
+// the folder (empty, the folder itself, absolute, or leading out of it) is refused: handing
+// out the folder would let a test read the originals in place.
+fs::path EntryOf(const std::string& name)
 {
-    if (!IsDatabaseFile(original))
-        return original;
+    const fs::path relative = fs::path(name).lexically_normal();
+    const bool entry = !name.empty() && !relative.empty() && relative != "." && relative.is_relative() &&
+                       *relative.begin() != "..";
+    if (!entry)
+        throw std::invalid_argument("test data: '" + name + "' is no entry of the test data folder");
+    return relative;
+}
+
+// Copies a file, or a folder with everything in it. The copies are the owner's to read and
+// write whatever the originals allow (a read-only collection gives writable copies, so the
+// folder can be removed at exit).
+bool CopyFileWritable(const fs::path& from, const fs::path& to, std::error_code& ec)
+{
+    if (!fs::copy_file(from, to, ec))
+        return false;
+    fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, ec);
+    return !ec;
+}
+
+bool CopyTree(const fs::path& from, const fs::path& to, std::error_code& ec)
+{
+    if (!fs::is_directory(from, ec))
+        return !ec && CopyFileWritable(from, to, ec);
+    if (!fs::create_directories(to, ec) && ec)
+        return false;
+    for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const fs::path target = to / fs::relative(it->path(), from);
+        if (it->is_directory()) {
+            fs::create_directories(target, ec);
+        } else if (!CopyFileWritable(it->path(), target, ec)) {
+            return false;
+        }
+    }
+    return !ec;
+}
+
+// Copies `original` (a file or a folder with everything in it) to `relative` inside this
+// process's copy folder, once, and returns the copy's path.
+std::string PrivateCopy(const fs::path& original, const fs::path& relative)
+{
     std::lock_guard<std::mutex> lock(g_copyMutex);
     if (g_copyDir == nullptr) {
         std::string pattern = (fs::temp_directory_path() / "pagelens-data-XXXXXX").string();
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         if (mkdtemp(name.data()) == nullptr)
-            return original;
+            throw std::runtime_error("test data: cannot make a private folder in " + fs::temp_directory_path().string());
         g_copyDir = new std::string(name.data());
         std::atexit(RemoveCopyDir);
     }
@@ -50,9 +94,11 @@ std::string PrivateCopy(const std::string& original, const std::string& relative
     std::error_code ec;
     if (!fs::exists(copy, ec)) {
         fs::create_directories(copy.parent_path(), ec);
-        if (!fs::copy_file(original, copy, ec))
-            return original;
-        fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, ec);
+        // A name that is not there stays missing in the copy folder (tests of a missing file).
+        if (!fs::exists(original, ec) && !ec)
+            return copy.string();
+        if (!CopyTree(original, copy, ec))
+            throw std::runtime_error("test data: cannot copy " + original.string() + ": " + ec.message());
     }
     return copy.string();
 }
@@ -61,12 +107,25 @@ std::string PrivateCopy(const std::string& original, const std::string& relative
 
 std::string TestDataPath(const std::string& name)
 {
-    return PrivateCopy(std::string(PAGELENS_TEST_DATA) + "/" + name, "data/" + name);
+    const fs::path relative = EntryOf(name);
+    return PrivateCopy(fs::path(PAGELENS_TEST_DATA) / relative, fs::path("data") / relative);
+}
+
+std::vector<std::string> BundledDatabaseFiles()
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& item : fs::directory_iterator(PAGELENS_TEST_DATA, ec))
+        if (item.is_regular_file() && IsDatabaseFile(item.path()))
+            files.push_back(item.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 std::string SharedFixturePath(const std::string& relative)
 {
-    return PrivateCopy(std::string(PAGELENS_SHARED_FIXTURES) + "/" + relative, "shared/" + relative);
+    const fs::path entry = EntryOf(relative);
+    return PrivateCopy(fs::path(PAGELENS_SHARED_FIXTURES) / entry, fs::path("shared") / entry);
 }
 
 std::vector<std::string> SharedFixtureFiles()

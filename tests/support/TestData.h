@@ -5,12 +5,21 @@
 #include <string>
 #include <vector>
 
-// Path of a bundled test file, e.g. TestDataPath("testV1997.mdb").
+// Path of this process's private copy of a bundled test file or folder, e.g.
+// TestDataPath("testV1997.mdb") or TestDataPath("expected"). The reader locks the files it
+// opens, so the originals in tests/data are never handed out: a name that is no entry of the
+// folder (empty, ".", absolute, leading out of it) throws std::invalid_argument, and a copy
+// that cannot be made throws std::runtime_error. A name that the folder does not hold gives
+// a path in the copy folder where nothing is.
 std::string TestDataPath(const std::string& name);
+
+// Names of the bundled database files (.mdb, .accdb), sorted; pass each to TestDataPath.
+std::vector<std::string> BundledDatabaseFiles();
 
 // Every .mdb/.accdb file of the shared fixture collection (empty when it is not present),
 // as paths relative to the collection, e.g. "jackcess-V1997/testV1997.mdb".
 std::vector<std::string> SharedFixtureFiles();
+// Private copy of an entry of the shared fixture collection; the same rules as TestDataPath.
 std::string SharedFixturePath(const std::string& relative);
 
 // Reads a whole file; empty when it cannot be read.

@@ -1,0 +1,54 @@
+#pragma once
+// One scan run of the command line: the frame core on the in-memory user interface, with the
+// database file held under a shared lock, so that any number of command-line runs read one
+// file at once while the viewer, which locks exclusively, keeps them out.
+
+#include <string>
+#include <vector>
+
+#include "CliOptions.h"
+#include "FrameCore.h"
+#include "HeadlessUi.h"
+
+class CGridPrinter;
+
+// The in-memory user interface of the command line. While a printer is attached, lines
+// handed to the record list are written out at once and only counted, so a table of a
+// million lines is never held whole.
+class CCliUi : public CHeadlessUi {
+public:
+    CGridPrinter* m_pPrinter = nullptr;
+
+    void RecordAppendLines(CRecordLines&& lines) override;
+    void RecordDeleteAllLines() override;
+    size_t RecordLineCount() override { return CHeadlessUi::RecordLineCount() + m_nPrinted; }
+    std::vector<std::u16string> Headings() const;
+
+private:
+    size_t m_nPrinted = 0;
+};
+
+class CCliSession {
+public:
+    CCliSession();
+
+    // Runs the scan of options.positional[0]; false (with the cause on standard error) when
+    // the run could not start.
+    bool Scan(const CliOptions& options);
+
+    // The items of one kind under the tree's roots, top to bottom.
+    std::vector<TreeItem> ItemsOfKind(uint8_t kind);
+
+    // The item of `kind` named `name`: the exact name first, else the one name equal but for
+    // case. On failure prints "pagelens-cli: PATH: ..." with the reason and returns TREE_ROOT.
+    TreeItem FindNamed(const std::string& name, uint8_t kind, const CliOptions& options);
+
+    CCliUi m_ui;
+    CFrameCore m_core;
+
+private:
+    void Collect(TreeItem parent, uint8_t kind, std::vector<TreeItem>& out);
+
+    bool m_bAccepting = false;
+    std::u16string m_strAcceptMessage;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// Runs the built command-line front end (PAGELENS_CLI, defined for the command-line test
+// programs) and collects its exit status, standard output and standard error.
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+#include "TestData.h"
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// `arguments` goes to the shell as written: quote paths with Quoted.
+inline CliRun RunCli(const std::string& arguments)
+{
+    CliRun run;
+    const std::string errPath = WriteTempFile({}, ".txt");
+    const std::string command = std::string("'") + PAGELENS_CLI + "' " + arguments + " 2>'" + errPath + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        run.out.append(chunk, n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto err = ReadWholeFile(errPath);
+    run.err.assign(err.begin(), err.end());
+    return run;
+}
+
+inline std::string Quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}

@@ -1,0 +1,291 @@
+// pagelens-cli tables, records and sql: names one per line, the record formats and their
+// options, typed and de-duplicated JSON, and table names found regardless of case.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "CliRun.h"
+#include "GridPrinter.h"
+#include "TableImages.h"
+#include "TestData.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The lines of `tree` output under one top-level item, without their indent (direct children only).
+std::vector<std::string> TreeSection(const std::string& tree, const std::string& root)
+{
+    std::vector<std::string> section;
+    bool inside = false;
+    for (const std::string& line : Lines(tree)) {
+        if (line.empty() || line[0] != ' ') {
+            inside = line == root;
+            continue;
+        }
+        if (inside && line.size() > 2 && line[2] != ' ')
+            section.push_back(line.substr(2));
+    }
+    return section;
+}
+
+// RFC 4180 fields with a chosen delimiter: a grid of cells, written independently of the
+// printer under test.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text, char delimiter)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string field;
+    bool quoted = false;
+    bool any = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+            any = true;
+        } else if (c == delimiter) {
+            row.push_back(field);
+            field.clear();
+        } else if (c == '\n') {
+            row.push_back(field);
+            rows.push_back(row);
+            row.clear();
+            field.clear();
+            any = false;
+        } else {
+            field += c;
+            any = true;
+        }
+    }
+    if (any || !row.empty()) {
+        row.push_back(field);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<std::string> ExpectedTables(const std::string& file)
+{
+    std::vector<std::string> tables;
+    std::ifstream index(TestDataPath("expected/index.tsv"));
+    for (std::string line; std::getline(index, line);) {
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos && line.substr(0, tab) == file)
+            tables.push_back(line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1));
+    }
+    return tables;
+}
+
+// Runs python3 on a JSON file with a short program that reads it as `d`; its output.
+CliRun Python(const std::string& jsonPath, const std::string& program)
+{
+    CliRun run;
+    const std::string script = WriteTempFile(
+        std::vector<unsigned char>(program.begin(), program.end()), ".py");
+    const std::string command = "python3 '" + script + "' < '" + jsonPath + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        run.out.append(chunk, n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(CliTables, NamesOneALineAsTheTreeListsThem)
+{
+    const std::string file = Quoted(TestDataPath("queryTestV2000.mdb"));
+    const CliRun tree = RunCli("tree " + file);
+    ASSERT_EQ(tree.exitCode, 0) << tree.err;
+
+    const CliRun tables = RunCli("tables " + file);
+    EXPECT_EQ(tables.exitCode, 0) << tables.err;
+    EXPECT_TRUE(tables.err.empty()) << tables.err;
+    EXPECT_EQ(Lines(tables.out), TreeSection(tree.out, "Tables"));
+    std::vector<std::string> names = Lines(tables.out);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = ExpectedTables("jackcess-V2000/queryTestV2000.mdb");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+
+    const CliRun queries = RunCli("tables " + file + " --queries");
+    EXPECT_EQ(queries.exitCode, 0);
+    EXPECT_EQ(Lines(queries.out), TreeSection(tree.out, "QUERIES"));
+    EXPECT_GE(Lines(queries.out).size(), 9u) << "the file holds nine saved queries";
+
+    const std::string related = Quoted(TestDataPath("indexTestV2000.mdb"));
+    const CliRun relationships = RunCli("tables --relationships -- " + related);
+    EXPECT_EQ(relationships.exitCode, 0) << relationships.err;
+    const auto relationshipLines = Lines(relationships.out);
+    EXPECT_EQ(relationshipLines, TreeSection(RunCli("tree " + related).out, "RELATIONSHIPS"));
+    ASSERT_FALSE(relationshipLines.empty());
+    EXPECT_EQ(relationshipLines[0].rfind("RELATION : ", 0), 0u);
+
+    EXPECT_EQ(RunCli("tables " + file + " --queries --relationships").exitCode, 2);
+}
+
+TEST(CliTables, OneLineExportOfEveryTable)
+{
+    // The README's loop: every table of a file into its own CSV file.
+    const std::string file = TestDataPath("indexTestV2000.mdb");
+    const std::string folder = WriteTempFile({}, ".d");
+    std::filesystem::remove(folder);
+    const std::string cli = std::string("'") + PAGELENS_CLI + "'";
+    const std::string loop = "mkdir '" + folder + "' && cd '" + folder + "' && " + cli + " tables '" + file +
+                             "' | while IFS= read -r t; do " + cli + " records '" + file +
+                             "' \"$t\" --hide-deleted > \"$t.csv\" 2>/dev/null; done; ls";
+    FILE* pipe = popen(loop.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string listing;
+    char chunk[512];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        listing.append(chunk, n);
+    pclose(pipe);
+
+    std::vector<std::string> tables = Lines(RunCli("tables " + Quoted(file)).out);
+    ASSERT_FALSE(tables.empty());
+    for (std::string& t : tables)
+        t += ".csv";
+    std::sort(tables.begin(), tables.end());
+    EXPECT_EQ(Lines(listing), tables);
+    const auto written = ReadWholeFile(folder + "/Table1.csv");
+    const auto expected = ReadWholeFile(TestDataPath("expected/jackcess-V2000/indexTestV2000/Table1.csv"));
+    EXPECT_EQ(written, expected);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
+TEST(CliRecords, HeaderAndDelimiterOptions)
+{
+    const std::string file = Quoted(TestDataPath("indexTestV2000.mdb"));
+    const CliRun plain = RunCli("records " + file + " Table1 --hide-deleted");
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    const auto grid = ParseCsv(plain.out, ',');
+    ASSERT_GE(grid.size(), 2u);
+
+    const CliRun noHeader = RunCli("records " + file + " Table1 --hide-deleted --no-header");
+    EXPECT_EQ(noHeader.exitCode, 0);
+    EXPECT_EQ(ParseCsv(noHeader.out, ','), std::vector<std::vector<std::string>>(grid.begin() + 1, grid.end()));
+
+    for (const char* delimiter : {"';'", "'|'", "'\\t'"}) {
+        const char d = delimiter[1] == '\\' ? '\t' : delimiter[1];
+        const CliRun other = RunCli("records " + file + " Table1 --hide-deleted --delimiter=" + delimiter);
+        EXPECT_EQ(other.exitCode, 0) << delimiter << other.err;
+        EXPECT_EQ(ParseCsv(other.out, d), grid) << delimiter;
+    }
+    const CliRun tsv = RunCli("records " + file + " Table1 --hide-deleted --format TSV --no-header");
+    EXPECT_EQ(tsv.exitCode, 0);
+    EXPECT_EQ(Lines(tsv.out).size(), grid.size() - 1);
+
+    // Options that do not fit the format are refused, not ignored.
+    for (const std::string& arguments : {std::string(" --format json --no-header"), std::string(" --format tsv --delimiter ';'"),
+                                         std::string(" --delimiter ';;'"), std::string(" --delimiter '\"'")}) {
+        const CliRun refused = RunCli("records " + file + " Table1" + arguments);
+        EXPECT_EQ(refused.exitCode, 2) << arguments;
+        EXPECT_EQ(Lines(refused.err).size(), 2u) << refused.err;
+        EXPECT_TRUE(refused.out.empty());
+    }
+}
+
+TEST(CliRecords, JsonKeysAreUniqueAndTheJsonParses)
+{
+    // A damaged definition with two columns named "Status" (Long values 7 and 8 in its one row);
+    // with the deleted rows listed, the mark column is named "Status" as well.
+    CJetImage image(4, 4);
+    TableSpec table;
+    ColumnSpec first;
+    first.name = u"Status";
+    ColumnSpec second = first;
+    second.number = 1;
+    second.fixedOffset = 4;
+    table.columns = {first, second};
+    image.PlaceDefinition(image.BuildDefinition(table), {2});
+    Bytes fixed = {7, 0, 0, 0, 8, 0, 0, 0};
+    image.PlaceDataPage(3, 2, {Jet4Row(2, fixed, {}, {0, 1})});
+    const std::string file = Quoted(image.Write());
+    const std::string options = " --mode advanced --file-version 2000 --format json";
+    const CliRun run = RunCli("records " + file + " 'Table 2'" + options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "[\n  {\"Status\": \"7\", \"Status (2)\": \"8\", \"Status (3)\": \"\"}\n]\n");
+
+    const std::string json = WriteTempFile({}, ".json");
+    ASSERT_EQ(RunCli("records " + file + " 'Table 2'" + options + " > '" + json + "'").exitCode, 0);
+    const CliRun keys = Python(json, "import json, sys\n"
+                                     "d = json.load(sys.stdin)\n"
+                                     "print(sorted(d[0].keys()))\n");
+    EXPECT_EQ(keys.out, "['Status', 'Status (2)', 'Status (3)']\n");
+
+    // A table of no rows is an empty array.
+    const std::string empty = WriteTempFile({}, ".json");
+    ASSERT_EQ(RunCli("records " + Quoted(TestDataPath("queryTestV2000.mdb")) + " Table1 --format json > '" + empty + "'")
+                  .exitCode,
+              0);
+    EXPECT_EQ(Python(empty, "import json, sys\nprint(json.load(sys.stdin))\n").out, "[]\n");
+}
+
+TEST(CliRecords, UniqueHeadingsRule)
+{
+    const struct {
+        std::vector<std::u16string> headings;
+        std::vector<std::u16string> expected;
+    } cases[] = {
+        {{u"A", u"B"}, {u"A", u"B"}},
+        {{u"Status", u"Name", u"Status"}, {u"Status", u"Name", u"Status (2)"}},
+        {{u"A", u"A", u"A"}, {u"A", u"A (2)", u"A (3)"}},
+        // A later column already named "A (2)" keeps its name; the repeat gets the next number.
+        {{u"A", u"A", u"A (2)"}, {u"A", u"A (3)", u"A (2)"}},
+        {{u"", u""}, {u"", u" (2)"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UniqueHeadings(c.headings), c.expected);
+}
+
+TEST(CliNames, TableNamesMatchRegardlessOfCase)
+{
+    const std::string file = Quoted(TestDataPath("queryTestV2000.mdb"));
+    const CliRun exact = RunCli("records " + file + " Table1");
+    ASSERT_EQ(exact.exitCode, 0);
+    const CliRun folded = RunCli("records " + file + " tAbLe1");
+    EXPECT_EQ(folded.exitCode, 0) << folded.err;
+    EXPECT_EQ(folded.out, exact.out);
+
+    const CliRun sqlExact = RunCli("sql " + file + " SelectQuery");
+    ASSERT_EQ(sqlExact.exitCode, 0) << sqlExact.err;
+    EXPECT_EQ(RunCli("sql " + file + " selectquery").out, sqlExact.out);
+
+    const std::string path = TestDataPath("queryTestV2000.mdb");
+    const CliRun missing = RunCli("records " + file + " Table9");
+    EXPECT_EQ(missing.exitCode, 3);
+    EXPECT_EQ(missing.err, "pagelens-cli: " + path + ": no table 'Table9'; 'pagelens-cli tables FILE' lists the tables\n");
+    const CliRun system = RunCli("records " + file + " msysobjects");
+    EXPECT_EQ(system.exitCode, 3);
+    EXPECT_EQ(system.err,
+              "pagelens-cli: " + path + ": no table 'msysobjects'; system tables are listed only with --system-tables\n");
+    EXPECT_EQ(RunCli("records " + file + " msysobjects --system-tables").exitCode, 0);
+}
+
+}  // namespace
