@@ -2,31 +2,16 @@
 
 #include "TableListRules.h"
 
+#include "TableDefParts.h"
+
 bool IsSystemObjectName(const std::u16string& name) { return name.compare(0, 4, u"MSys") == 0; }
 
 const char16_t* const DELETED_OBJECT_SUFFIX = u" (deleted)";
 
 bool IsCleanObjectName(const std::u16string& name)
 {
-    if (name.empty())
-        return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const char16_t c = name[i];
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFD)
-            return false;
-        if (c >= 0xE000 && c <= 0xF8FF)
-            return false;  // private use
-        if (c >= 0xDC00 && c <= 0xDFFF)
-            return false;  // a low surrogate without its high one
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= name.size() || name[i + 1] < 0xDC00 || name[i + 1] > 0xDFFF)
-                return false;  // a high surrogate without its low one
-            if (c >= 0xDB80)
-                return false;  // planes 15 and 16: private use
-            ++i;
-        }
-    }
-    return true;
+    // The rule by which column names count as clean.
+    return !name.empty() && IsCleanNameText(name);
 }
 
 CTableListBuilder::CTableListBuilder(std::vector<TableEntry>& list, int& position)

@@ -141,8 +141,6 @@ private:
     // Start, end and raw entry of row slot `slot` of the data page in `page`; false when the
     // slot's entry does not lie on the page.
     bool SlotBounds(const uint8_t* page, int slot, int64_t& start, int64_t& end, uint16_t& entry) const;
-    // The row that a moved row's pointer (page offsets start..end of the current page) leads to.
-    RowCells ReadMovedRow(int64_t start, int64_t end);
     int FindNamedColumn(int32_t page, const std::u16string& name);
 
     int64_t m_nBufferedPage = -1;  // page the buffer holds, -1 when unknown

@@ -89,9 +89,6 @@ struct RowCell {
     int32_t pageOffset = 0;
     uint16_t columnIndex = 0;
     uint8_t rowDeleted = 0;  // meaningful in the first cell of a row only
-    // The page that holds the row's bytes when the row was moved away from the walk's
-    // current page (its slot there only points to it); -1 otherwise.
-    int32_t rowPage = -1;
     // Meaningful in the first cell of a row only: 1 when the row lies on a data page that
     // carries its table's definition page but that the table's usage map does not count
     // as the table's (a page left behind by earlier edits).

@@ -32,15 +32,13 @@ uint64_t MdbParent::CountTableRows(int32_t table)
 namespace {
 
 // Flags of a row-offset entry (both generations). 4000h alone: the row grew and was moved;
-// the slot keeps only where it went (a row-number byte and a three-byte page number).
-// 8000h alone: a moved row in its new place, read through the slot that points to it.
-// Both together: a deleted row.
+// the slot keeps only where it went (a row-number byte and a three-byte page number) and is
+// no row. 8000h alone: a moved row in its new place, a live row like any other, read where
+// it lies. Both together: a deleted row.
 constexpr uint16_t kSlotFlags = 0xC000;
 constexpr uint16_t kSlotMovedAway = 0x4000;
 constexpr uint16_t kSlotMovedHere = 0x8000;
 constexpr uint16_t kSlotDeleted = 0xC000;
-// Bytes of the pointer that a moved row leaves in its old slot.
-constexpr int64_t kMovedPointerSize = 4;
 
 }  // namespace
 
@@ -90,58 +88,19 @@ RowCells MdbParent::GetRow(int slot)
     if (!SlotBounds(m_pPageBuffer.get(), slot, start, end, entry))
         return {};
     const uint16_t kind = entry & kSlotFlags;
-    if (kind == kSlotMovedHere)
-        return {};  // met again through the slot that points to it
+    if (kind == kSlotMovedAway)
+        return {};  // the row is read in its new place
     // The table that the page names as its owner, for the usage-map test below.
     const int32_t owner = ReadI32(m_pPageBuffer.get() + 4);
-    RowCells cells;
-    if (kind == kSlotMovedAway) {
-        cells = ReadMovedRow(start, end);
-    } else {
-        // A Jet 3 entry with any other high bit counts as deleted as well.
-        const bool deleted = kind == kSlotDeleted || (m_nGeneration == 3 && entry > 0x7FF);
-        cells = CrackRow(start, end);
-        if (!cells.empty() && deleted)
-            cells[0].rowDeleted = 1;
-    }
+    // A Jet 3 entry with a high bit other than the moved-row flag counts as deleted.
+    const bool deleted = kind == kSlotDeleted || (m_nGeneration == 3 && kind != kSlotMovedHere && entry > 0x7FF);
+    RowCells cells = CrackRow(start, end);
+    if (!cells.empty() && deleted)
+        cells[0].rowDeleted = 1;
     if (!cells.empty()) {
         const CUsageMap& map = UsageMapOf(owner);
         if (map.IsKnown() && !map.Owns(m_nCurrentPage))
             cells[0].rowOrphaned = 1;
     }
-    return cells;
-}
-
-RowCells MdbParent::ReadMovedRow(int64_t start, int64_t end)
-{
-    // The pointer: row number, then the page in three bytes. The row's new page belongs to
-    // the same table; anything else is a damaged pointer and gives no row.
-    const int64_t pageSize = m_nPageSize;
-    if (start < 0 || end - start + 1 < kMovedPointerSize || start + kMovedPointerSize > pageSize)
-        return {};
-    const uint8_t* here = m_pPageBuffer.get();
-    const int row = here[start];
-    const int64_t target = here[start + 1] | (here[start + 2] << 8) | (static_cast<int64_t>(here[start + 3]) << 16);
-    const uint32_t owner = ReadU32(here + 4);
-    if (target < 1 || static_cast<uint64_t>(target) >= m_nPageCount || !ReadPage(target))
-        return {};
-    const uint8_t* there = m_pPageBuffer.get();
-    if (there[0] != 1 || ReadU32(there + 4) != owner || row >= ReadU16(there + (m_nGeneration == 3 ? 8 : 12)))
-        return {};
-    int64_t rowStart = 0;
-    int64_t rowEnd = 0;
-    uint16_t entry = 0;
-    if (!SlotBounds(there, row, rowStart, rowEnd, entry))
-        return {};
-    // One step only: the new place must hold the row itself, not another pointer or a deleted row.
-    const uint16_t kind = entry & kSlotFlags;
-    if (kind == kSlotMovedAway || kind == kSlotDeleted)
-        return {};
-    const int32_t walkPage = m_nCurrentPage;
-    m_nCurrentPage = static_cast<int32_t>(target);
-    RowCells cells = CrackRow(rowStart, rowEnd);
-    m_nCurrentPage = walkPage;
-    for (RowCell& cell : cells)
-        cell.rowPage = static_cast<int32_t>(target);
     return cells;
 }

@@ -39,9 +39,6 @@ std::u16string MdbParent::FormatValue(int col, RowCells& cells, int32_t page, in
     ColumnDef& column = columns[static_cast<size_t>(col)];
     RowCell& cell = cells[static_cast<size_t>(col)];
     const bool jet3 = m_nGeneration == 3;
-    // A moved row's long-value references lie on the page the row was moved to.
-    if (cell.rowPage >= 0)
-        page = cell.rowPage;
 
     if (jet3 && !cell.data && column.TypeCode() != COL_BOOLEAN)
         return {};

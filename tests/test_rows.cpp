@@ -70,7 +70,7 @@ CJetImage SampleImage(int gen)
                          Row(gen, 4, Fixed6(3, 7), {Ascii("f"), Ascii("g")}, all),
                          Row(gen, 2, Le32(4), {Ascii("n")}, {0, 2}),
                          equalAndReversed},
-                        {0, 0xC000, 0x8000});
+                        {0, 0xC000});
     image.PlaceDataPage(6, 9, {Row(gen, 4, Fixed6(99, 0), {Ascii("x"), Ascii("y")}, all)});
     image.PlaceDataPage(7, 2, {Row(gen, 4, Fixed6(6, 0), {Ascii("p"), Ascii("q")}, all)});
     return image;
@@ -141,9 +141,12 @@ TEST_P(RowTest, RowsAreSplitIntoCells)
     EXPECT_EQ(U32(deleted[0]), 2u);
     EXPECT_EQ(CellBytes(deleted[3]), Ascii("e"));
 
-    // An entry with bit 8000h alone holds a row moved here from another slot: it is read
-    // through the pointer in that slot, never on its own.
-    EXPECT_TRUE(r->GetRow(2).empty());
+    // An entry without flags: an ordinary row.
+    RowCells plain = r->GetRow(2);
+    ASSERT_EQ(plain.size(), 4u);
+    EXPECT_EQ(plain[0].rowDeleted, 0);
+    EXPECT_EQ(U32(plain[0]), 3u);
+    EXPECT_EQ(CellBytes(plain[2]), Ascii("f"));
 
     // A row written before Qty and Note were added.
     RowCells older = r->GetRow(3);
@@ -198,8 +201,9 @@ TEST_P(RowTest, SlotZeroEndsAtThePageEnd)
 // A row that grew and was moved leaves in its old slot (entry flag 4000h) a pointer: the
 // row-number byte and the three-byte page of its new place, whose entry carries 8000h.
 // Entries with both flags are deleted rows. Derived from the catalog pages of real files,
-// where each such pointer leads to a row with 8000h on the page it names.
-TEST_P(RowTest, MovedRowsAreReadWhereTheirPointerLeads)
+// where each such pointer leads to a row with 8000h on the page it names. The row is read
+// once, in its new place; the pointer slot is no row.
+TEST_P(RowTest, MovedRowsAreReadOnceInTheirNewPlace)
 {
     const int gen = Gen();
     const std::vector<uint16_t> all = {0, 1, 2, 3};
@@ -223,13 +227,9 @@ TEST_P(RowTest, MovedRowsAreReadWhereTheirPointerLeads)
 
     struct Seen {
         uint32_t id;
-        int32_t walkPage;
-        int32_t rowPage;
+        int32_t page;
         bool deleted;
-        bool operator==(const Seen& o) const
-        {
-            return id == o.id && walkPage == o.walkPage && rowPage == o.rowPage && deleted == o.deleted;
-        }
+        bool operator==(const Seen& o) const { return id == o.id && page == o.page && deleted == o.deleted; }
     };
     std::vector<Seen> seen;
     for (int64_t n = 1; r->GotoTablePage(2, n); ++n)
@@ -238,16 +238,14 @@ TEST_P(RowTest, MovedRowsAreReadWhereTheirPointerLeads)
             if (cells.empty())
                 continue;
             ASSERT_EQ(cells.size(), 4u);
-            seen.push_back({U32(cells[0]), r->m_nCurrentPage, cells[0].rowPage, cells[0].rowDeleted != 0});
+            seen.push_back({U32(cells[0]), r->m_nCurrentPage, cells[0].rowDeleted != 0});
             if (U32(cells[0]) == 2) {
                 EXPECT_EQ(CellBytes(cells[2]), Ascii("moved"));
                 EXPECT_EQ(CellBytes(cells[3]), Ascii("row"));
-                // The walk stays on the page of the pointer.
-                EXPECT_EQ(r->m_nCurrentPage, 5);
             }
         }
-    // Row 2 once, in the place of its pointer; no row from the pointers that lead nowhere.
-    const std::vector<Seen> expected = {{1, 5, -1, false}, {2, 5, 7, false}, {4, 5, -1, true}, {3, 7, -1, false}};
+    // Row 2 once, live, where it lies; no row from any pointer slot.
+    const std::vector<Seen> expected = {{1, 5, false}, {4, 5, true}, {3, 7, false}, {2, 7, false}};
     EXPECT_TRUE(seen == expected);
     EXPECT_EQ(seen.size(), expected.size());
 }

@@ -251,8 +251,9 @@ TEST(ScannedTables, ContinuationPagesOfADefinitionAreNoTables)
         }
         Bytes definition = image.BuildDefinition(wide);
         const size_t perPage = image.PageSize() - 8;
-        ASSERT_GT(definition.size(), image.PageSize() + perPage);
-        definition.resize(std::max<size_t>(definition.size(), image.PageSize() + 2 * perPage));
+        // Longer than one page; zero bytes at its end make it reach a third page.
+        ASSERT_GT(definition.size(), image.PageSize());
+        definition.resize(std::max<size_t>(definition.size(), image.PageSize() + perPage + 1));
         image.PlaceDefinition(definition, {2, 3, 4});
         TableSpec small;
         ColumnSpec id;
