@@ -2,6 +2,9 @@
 # make test  installs what is missing, builds, and runs every test
 # make test-sanitize  the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 # make fuzz FUZZ_SECONDS=N  builds the libFuzzer targets with clang and runs each for N seconds
+# make install [PREFIX=/usr/local] [DESTDIR=]  builds and installs the programs and their desktop files
+# make package  builds the Debian package build/pagelens_VERSION_ARCH.deb
+# make test-package  builds the package, installs it with dpkg, runs it and removes it (needs root)
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -26,6 +29,18 @@ run: build
 	else \
 	  $(BUILD)/cli/pagelens-cli scan $(SAMPLE); \
 	fi
+
+PREFIX ?= /usr/local
+
+.PHONY: install package test-package
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+test-package: package
+	scripts/test-deb.sh $(BUILD)
 
 .PHONY: bench
 bench: build

@@ -9,6 +9,10 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+// The application's picture comes from the PNGs rendered from data/icons/pagelens.svg, the
+// same files that the desktop's icon theme gets, compiled into the program.
+static void LoadIconResources() { Q_INIT_RESOURCE(AppIcons); }
+
 namespace AppImages {
 
 namespace {
@@ -196,8 +200,17 @@ QPixmap PanelImage(int index)
     return empty;
 }
 
-QIcon ApplicationButtonImage() { return IconOf(DrawApplicationButton); }
-QIcon ApplicationIcon() { return IconOf(DrawApplicationButton); }
+QIcon ApplicationIcon()
+{
+    static const bool loaded = (LoadIconResources(), true);
+    (void)loaded;
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/pagelens-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+QIcon ApplicationButtonImage() { return ApplicationIcon(); }
 QIcon HelpButtonImage() { return IconOf(DrawHelpButton); }
 QIcon LogPaneIcon() { return IconOf(DrawLog); }
 

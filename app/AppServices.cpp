@@ -67,26 +67,23 @@ QString AskSaveLogPath(QWidget* owner)
     return dialog.selectedFiles().constFirst();
 }
 
-namespace {
-
-// The page beside the program, the one installed with it, the build tree's copy (for programs
-// run from the build tree elsewhere than the viewer, such as the tests), else the installed
-// location.
-QString DefaultHelpPage()
+QString HelpPageFor(const QString& programDir)
 {
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/index.html"));
+    // The page beside the program (the build tree), the one installed with it (found from the
+    // program's own folder, so any installation prefix works), the build tree's copy (for
+    // programs run from the build tree elsewhere than the viewer, such as the tests), else the
+    // configured installation folder.
+    const QDir dir(programDir);
+    const QString beside = dir.filePath(QStringLiteral("help/index.html"));
     if (QFileInfo::exists(beside))
         return beside;
-    const QString shared = QDir(QCoreApplication::applicationDirPath())
-                               .filePath(QStringLiteral("../share/pagelens/help/index.html"));
-    if (QFileInfo::exists(shared))
-        return QDir::cleanPath(shared);
+    const QString installed = QDir::cleanPath(dir.filePath(QStringLiteral(PAGELENS_HELP_FROM_BINDIR "/index.html")));
+    if (QFileInfo::exists(installed))
+        return installed;
     if (QFileInfo::exists(QStringLiteral(PAGELENS_HELP_BUILD_TREE)))
         return QStringLiteral(PAGELENS_HELP_BUILD_TREE);
     return QStringLiteral(PAGELENS_HELP_INSTALLED);
 }
-
-}  // namespace
 
 QUrl HelpPageUrl()
 {
@@ -94,7 +91,7 @@ QUrl HelpPageUrl()
     const QString stored = settings.value(AppText::HelpPageKey).toString();
     if (!stored.isEmpty())
         return QUrl::fromUserInput(stored);
-    return QUrl::fromLocalFile(DefaultHelpPage());
+    return QUrl::fromLocalFile(HelpPageFor(QCoreApplication::applicationDirPath()));
 }
 
 }  // namespace AppServices

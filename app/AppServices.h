@@ -35,5 +35,8 @@ QString AskSaveLogPath(QWidget* owner);
 // The help page's address: the "HelpPage" setting, by default the page installed with the
 // program.
 QUrl HelpPageUrl();
+// The help page of a program in `programDir`: beside it in the build tree, or under
+// share/pagelens/help of the prefix it is installed in.
+QString HelpPageFor(const QString& programDir);
 
 }  // namespace AppServices

@@ -12,6 +12,8 @@ inline const QString InitialCaption = QStringLiteral("Veltrane Pagelens");      
 inline const QString FolderListTitle = QStringLiteral("Folder List");
 inline const QString LogPaneTitle = QStringLiteral(" ");
 inline const QString AnotherInstance = QStringLiteral("Another instance of application is already running");
+// The desktop entry's name without ".desktop", which is also the icon's name in the icon theme.
+inline const QString DesktopFileName = QStringLiteral("org.example.pagelens");
 inline const QString InstanceLockName = QStringLiteral("{VeltranePAGELENS_EXE_RUNNING1}");
 
 // Settings: the organisation key of the application's settings and the values kept there.
@@ -19,6 +21,9 @@ inline const QString SettingsOrganisation = QStringLiteral("VeltraPagelensvDori2
 inline const QString SettingsApplication = QStringLiteral("Pagelens");
 inline const QString ApplicationLookKey = QStringLiteral("ApplicationLook");
 inline const QString HelpPageKey = QStringLiteral("HelpPage");
+inline const QString WindowGeometryKey = QStringLiteral("WindowGeometry");  // size, position, maximised
+inline const QString WindowStateKey = QStringLiteral("WindowState");        // where the panes are docked
+inline const QString LastFolderKey = QStringLiteral("LastFolder");          // of the last database file chosen
 constexpr int DefaultApplicationLook = 215;
 
 }  // namespace AppText

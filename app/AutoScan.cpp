@@ -14,6 +14,7 @@
 #include "AppServices.h"
 #include "FolderTree.h"
 #include "MainFrame.h"
+#include "RecordModel.h"
 #include "ScanOptionsDialog.h"
 
 namespace CAutoScan {
@@ -30,6 +31,9 @@ struct CResponsiveness {
     qint64 longest = 0;
 };
 CResponsiveness g_responsiveness;
+// When the table was clicked and when its first lines reached the grid (ms on the clock above).
+qint64 g_nClickedAt = -1;
+qint64 g_nFirstLinesAt = -1;
 
 void StartResponsivenessProbe(QObject* owner)
 {
@@ -49,9 +53,17 @@ void Finish(CMainFrame& frame)
     std::fprintf(stderr, "pagelens: %lld ms in all, longest pause of the user-interface thread %lld ms\n",
                  static_cast<long long>(g_responsiveness.clock.elapsed()),
                  static_cast<long long>(g_responsiveness.longest));
+    if (const CRecordModel* model = frame.RecordModel(); model != nullptr && g_nClickedAt >= 0)
+        std::fprintf(stderr, "pagelens: record grid %zu lines in %zu bytes, first lines %lld ms after the click\n",
+                     model->LineCount(), model->MemoryBytes(),
+                     static_cast<long long>(g_nFirstLinesAt >= 0 ? g_nFirstLinesAt - g_nClickedAt : -1));
     const QString path = qEnvironmentVariable("PAGELENS_SCREENSHOT");
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        // A benchmark run ends here; otherwise the window stays for a look.
+        if (qEnvironmentVariableIsSet("PAGELENS_AUTOSCAN_QUIT"))
+            QCoreApplication::exit(0);
         return;
+    }
     QScreen* screen = frame.screen() != nullptr ? frame.screen() : QGuiApplication::primaryScreen();
     QPixmap picture = screen != nullptr ? screen->grabWindow(0) : QPixmap();
     if (picture.isNull() || picture.size().isEmpty())
@@ -94,6 +106,13 @@ void ClickTable(CMainFrame& frame)
         return;
     }
     tree->scrollToItem(target);
+    if (CRecordModel* model = frame.RecordModel()) {
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, &frame, [] {
+            if (g_nFirstLinesAt < 0)
+                g_nFirstLinesAt = g_responsiveness.clock.elapsed();
+        });
+    }
+    g_nClickedAt = g_responsiveness.clock.elapsed();
     const QPoint at = tree->LabelRect(target).center();
     QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);

@@ -27,6 +27,7 @@
 #include "AppServices.h"
 #include "AppTexts.h"
 #include "FolderTree.h"
+#include "GridClipboard.h"
 #include "RecordModel.h"
 #include "RibbonBar.h"
 #include "ScanOptionsDialog.h"
@@ -74,6 +75,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     m_pCommandTimer->start();
 
     PreventContextMenus(this);
+    setAcceptDrops(true);
     ShowCaption(FromQ(AppText::InitialCaption));
     m_pProgress->hide();
     resize(1100, 720);
@@ -205,6 +207,7 @@ void CMainFrame::BuildRecordPane()
     m_pRecordView->horizontalHeader()->setHighlightSections(false);
     m_pRecordView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_pRecordPane->addWidget(m_pRecordView);
+    new CGridCopyFilter(m_pRecordView);  // Ctrl+C; Ctrl+A selects all as every item view does
     // The list starts with one empty column 1500 pixels wide.
     m_pRecordModel->InsertColumn(0, QString());
     m_pRecordView->setColumnWidth(0, 1500);
@@ -212,6 +215,8 @@ void CMainFrame::BuildRecordPane()
     m_pQueryText = new QPlainTextEdit(m_pRecordPane);
     m_pQueryText->setObjectName(QStringLiteral("queryText"));
     m_pQueryText->setReadOnly(true);
+    m_pQueryText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_pQueryText->setAcceptDrops(false);  // a dropped file goes to the window
     // A rebuilt query is one long line; it wraps at the box's width (at blanks where it can).
     m_pQueryText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_pQueryText->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -604,6 +609,7 @@ void CMainFrame::RequestQuit(int exitCode)
 {
     OnUi([&] {
         m_exitCode = exitCode;
+        SaveWindowLayout();
         QCoreApplication::exit(exitCode);
     });
 }

@@ -23,6 +23,7 @@ class CRibbonBar;
 class CScanOptionsDialog;
 class QDockWidget;
 class QLabel;
+class QMimeData;
 class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
@@ -46,6 +47,12 @@ public:
     void OnAboutCommand();
     // The Open command with the scan options dialog's path filled in (start-up with a file).
     void OpenWithPath(const QString& path);
+    // A database file dropped on the window: the Open command with its path (not while work runs).
+    // The path of the one local .mdb or .accdb file that `data` carries, else the empty text.
+    static QString DroppedDatabasePath(const QMimeData* data);
+    // Puts back the size, position and pane layout kept by the last run; false when none was kept.
+    bool RestoreWindowLayout();
+    void SaveWindowLayout() const;
     // Stop is enabled exactly while the core's running flag is set.
     void UpdateCommandUi();
     // Installs the visual style and stores its number as "ApplicationLook".
@@ -121,6 +128,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildRibbonAndCaption();

@@ -105,3 +105,11 @@ void CRecordModel::DeleteAllLines()
     m_nLineCount = 0;
     endResetModel();
 }
+
+size_t CRecordModel::MemoryBytes() const
+{
+    size_t bytes = m_blocks.capacity() * sizeof(CRecordLines) + m_blockStarts.capacity() * sizeof(size_t);
+    for (const CRecordLines& block : m_blocks)
+        bytes += block.MemoryBytes();
+    return bytes;
+}

@@ -27,6 +27,8 @@ public:
     void DeleteAllLines();
     size_t LineCount() const { return m_nLineCount; }
     std::u16string_view Cell(size_t line, int column) const;
+    // Bytes that the lines hold, for memory accounting.
+    size_t MemoryBytes() const;
 
 private:
     // Block holding `line`, and the line's index inside it.

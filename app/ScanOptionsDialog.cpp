@@ -5,16 +5,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "AppImages.h"
+#include "AppTexts.h"
 #include "FrameCore.h"
 #include "WidgetTraits.h"
 
@@ -142,9 +145,28 @@ void CScanOptionsDialog::OnBrowse()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(BrowseFilter());
     dialog.setOption(QFileDialog::ReadOnly, false);
+    const QString lastFolder = LastFolder();
+    if (!lastFolder.isEmpty())
+        dialog.setDirectory(lastFolder);
     PreventContextMenus(&dialog);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        m_pPath->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const QString chosen = dialog.selectedFiles().constFirst();
+        m_pPath->setText(QDir::toNativeSeparators(chosen));
+        RememberFolderOf(chosen);
+    }
+}
+
+QString CScanOptionsDialog::LastFolder()
+{
+    const QString folder = QSettings().value(AppText::LastFolderKey).toString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+void CScanOptionsDialog::RememberFolderOf(const QString& path)
+{
+    const QFileInfo file(path);
+    if (file.absoluteDir().exists())
+        QSettings().setValue(AppText::LastFolderKey, file.absolutePath());
 }
 
 void CScanOptionsDialog::OnOk()
@@ -152,6 +174,8 @@ void CScanOptionsDialog::OnOk()
     const std::string path = QFile::encodeName(m_pPath->text()).toStdString();
     const auto result = m_core.AcceptScanOptions(path, m_pMode->currentIndex(), m_pVersion->currentIndex(),
                                                  m_pSystemTables->isChecked(), m_pDeletedRecords->isChecked());
-    if (result == CFrameCore::AcceptResult::Accepted)
+    if (result == CFrameCore::AcceptResult::Accepted) {
+        RememberFolderOf(m_pPath->text());
         accept();
+    }
 }

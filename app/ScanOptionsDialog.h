@@ -2,7 +2,7 @@
 // The scan options dialog "Select File Path": the database file, the scan mode, the file
 // generation and the two display options. OK hands them to the frame core, which checks the
 // path and the exclusive open and selects the reader; the dialog closes only when that
-// succeeded. Every showing starts from the defaults.
+// succeeded. Every showing starts from the defaults; only the browse dialog's folder is kept.
 
 #include <QDialog>
 
@@ -32,12 +32,17 @@ public:
     QPushButton* OkButton() const { return m_pOk; }
     QPushButton* CancelButton() const { return m_pCancel; }
 
+    // The folder that the browse button's file dialog opens in: that of the last file chosen or
+    // accepted (kept between runs), the empty text when there is none or it is gone.
+    static QString LastFolder();
+
     // The browse button's file dialog (tests look at it while it is open).
     static QString BrowseFilter() { return QStringLiteral("Ms Access Files (*.mdb *.accdb)"); }
 
 private:
     void OnBrowse();
     void OnOk();
+    static void RememberFolderOf(const QString& path);
     QToolButton* AddHelpButton(const QString& name, const QString& tooltip);
 
     CFrameCore& m_core;

@@ -22,16 +22,23 @@ void PrintUsage(FILE* out)
                  "Usage: pagelens [FILE]\n"
                  "Veltra Pagelens v20.0: viewer of Microsoft Access database files (.mdb, .accdb).\n\n"
                  "With FILE, the scan options dialog opens at once with that path filled in.\n"
-                 "The file is only ever read; it is opened read-only with exclusive access.\n");
+                 "The file is only ever read; it is opened read-only with exclusive access.\n\n"
+                 "Options:\n"
+                 "  -h, --help     print this text and exit\n"
+                 "  --version      print the program's name and version and exit\n");
 }
 
 }  // namespace
 
-bool HandleHelpOption(int argc, char** argv)
+bool HandleInfoOption(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             PrintUsage(stdout);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("pagelens (Veltra Pagelens) %s\n", PAGELENS_VERSION);
             return true;
         }
     }
@@ -44,6 +51,7 @@ int RunPagelens(int argc, char** argv)
     QCoreApplication::setOrganizationName(AppText::SettingsOrganisation);
     QCoreApplication::setApplicationName(AppText::SettingsApplication);
     QGuiApplication::setApplicationDisplayName(AppText::ProductName);
+    QGuiApplication::setDesktopFileName(AppText::DesktopFileName);
     QApplication::setWindowIcon(AppImages::ApplicationIcon());
 
     // What is left after Qt took its own options: at most the file.
@@ -60,8 +68,13 @@ int RunPagelens(int argc, char** argv)
         return 0;
 
     CMainFrame frame;
-    frame.show();
-    frame.showMaximized();
+    // The first start opens maximised; later ones where the window was left.
+    if (frame.RestoreWindowLayout()) {
+        frame.show();
+    } else {
+        frame.show();
+        frame.showMaximized();
+    }
     if (CAutoScan::Enabled() && frame.screen() != nullptr)
         frame.setGeometry(frame.screen()->availableGeometry());  // no window manager maximises it
     if (!CAutoScan::Enabled())

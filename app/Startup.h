@@ -3,7 +3,8 @@
 // frame shown maximised with its splash screen, and the scan options dialog at once when a file
 // was named.
 
-// Prints the usage and returns true when the command line asks for it (before any window).
-bool HandleHelpOption(int argc, char** argv);
+// Prints the usage or the version and returns true when the command line asks for one of them
+// (before any window).
+bool HandleInfoOption(int argc, char** argv);
 // Runs the application; returns the process's exit code.
 int RunPagelens(int argc, char** argv);

@@ -4,7 +4,7 @@
 
 int main(int argc, char** argv)
 {
-    if (HandleHelpOption(argc, argv))
+    if (HandleInfoOption(argc, argv))
         return 0;
     return RunPagelens(argc, argv);
 }

@@ -1,9 +1,12 @@
 // The record view: a click on a tree item, the record loader and the record list's columns
 // and lines.
 
+#include <algorithm>
+#include <bitset>
 #include <string_view>
 
 #include "FrameCore.h"
+#include "ListingText.h"
 
 namespace {
 
@@ -12,6 +15,8 @@ constexpr int kMaxListColumns = 256;
 constexpr int kColumnWidth = 200;
 // Lines go to the list in blocks of this many.
 constexpr size_t kLinesPerBatch = 4096;
+// Row offsets lie below the largest page size.
+constexpr int kMaxPageBytes = 4096;
 
 const char16_t* const kStatusHeading = u"Status";
 const char16_t* const kDeletedMark = u"Deleted Record";
@@ -22,6 +27,33 @@ bool IsBlankCell(std::u16string_view text)
 {
     return text.empty() || text == u" " || text == u"False";
 }
+
+// The places (first and last byte) of the rows read from one data page.
+class CPageRowPlaces {
+public:
+    // True when the row of `slot` lies at the place of a row read before from this page.
+    bool Repeats(MdbParent& reader, int slot)
+    {
+        int64_t start = 0;
+        int64_t end = 0;
+        bool deleted = false;
+        if (!reader.SlotBounds(slot, start, end, deleted) || start < 0 || start >= kMaxPageBytes)
+            return false;
+        const uint32_t place = static_cast<uint32_t>(start) << 16 | static_cast<uint16_t>(end);
+        if (m_starts.test(static_cast<size_t>(start))) {
+            // Rare on sound pages (a deleted row may share its start with another row).
+            if (std::find(m_places.begin(), m_places.end(), place) != m_places.end())
+                return true;
+        }
+        m_starts.set(static_cast<size_t>(start));
+        m_places.push_back(place);
+        return false;
+    }
+
+private:
+    std::bitset<kMaxPageBytes> m_starts;
+    std::vector<uint32_t> m_places;
+};
 
 std::u16string CountedCaption(const std::u16string& table, size_t lines)
 {
@@ -159,8 +191,16 @@ void CFrameCore::FillRecordRows()
         m_ui.ProgressSetPos(static_cast<int64_t>(processed));
         const int rows = reader.m_nPageRows;
         const int32_t page = reader.m_nCurrentPage;
+        // A damaged slot table can point many slots at the same bytes; such a row is read
+        // once, so the lines of a page are bounded by what the page holds.
+        CPageRowPlaces places;
+        int repeated = 0;
         for (int i = 0; i < rows; ++i) {
             ++processed;
+            if (places.Repeats(reader, i)) {
+                ++repeated;
+                continue;
+            }
             const int n = CurrentColumnCount();
             RowCells cells = reader.GetRow(i);
             if (cells.empty())
@@ -193,6 +233,9 @@ void CFrameCore::FillRecordRows()
             if (batch.LineCount() >= kLinesPerBatch)
                 HandOverLines(batch, linesShown);
         }
+        if (repeated > 0)
+            SendLogLine(u"Page " + DecimalText(page) + u": " + DecimalText(repeated) +
+                        u" row slots point at a row already read; the row is listed once.");
     }
     HandOverLines(batch, linesShown);
     m_ui.ProgressSetPos(static_cast<int64_t>(total) + 1);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "CodePageText.h"
 #include "SelectReader.h"
 
 const char* const kScanOptionsHelp =
@@ -12,7 +13,9 @@ const char* const kScanOptionsHelp =
     "                       file as Jet 3 (Access 97); 2000, 2003, 2007, 2010, 2013, 2016 or\n"
     "                       2019: read it as Jet 4, the format of every Access version from 2000\n"
     "                       on (the same reader serves all of them)\n"
-    "  --system-tables      include the system tables (names beginning with MSys)\n";
+    "  --system-tables      include the system tables (names beginning with MSys)\n"
+    "  --code-page N        read the text of an Access 97 file in Windows code page N (874, 932,\n"
+    "                       936, 949, 950, 1250 to 1258) instead of the one its header names\n";
 
 const char* const kGeneralOptionsHelp =
     "  --help               show this help and exit\n"
@@ -45,6 +48,7 @@ const OptionSpec kOptionSpecs[] = {
     {"--mode", kOptScan, true},
     {"--file-version", kOptScan, true},
     {"--system-tables", kOptScan, false},
+    {"--code-page", kOptScan, true},
     {"--hide-deleted", kOptHideDeleted, false},
     {"--save-log", kOptSaveLog, true},
     {"--format", kOptRecords, true},
@@ -91,6 +95,12 @@ std::string Apply(const std::string& name, const std::string& value, CliOptions&
         options.systemTables = true;
     } else if (name == "--hide-deleted") {
         options.hideDeleted = true;
+    } else if (name == "--code-page") {
+        const bool digits = !value.empty() && value.size() <= 4 && value.find_first_not_of("0123456789") == std::string::npos;
+        const int codePage = digits ? std::stoi(value) : 0;
+        if (codePage != 1252 && !IsConvertedCodePage(static_cast<uint16_t>(codePage)))
+            return "unsupported code page '" + value + "' (874, 932, 936, 949, 950 or 1250 to 1258)";
+        options.codePage = codePage;
     } else if (name == "--save-log") {
         if (value.empty())
             return "option '--save-log' needs a file name";

@@ -14,6 +14,7 @@ struct CliOptions {
     int versionChoice = 0;      // 0 auto, 1 Jet 3, 2 Jet 4
     bool systemTables = false;  // list the MSys... tables too
     bool hideDeleted = false;   // leave deleted rows (and deleted objects) out
+    int codePage = 0;           // text of a Jet 3 file: 0 the header's code page, else this one
 
     // ---- scan ----
     std::string saveLog;  // also write the log file here
@@ -37,7 +38,7 @@ struct CliOptions {
 
 // Groups of options that a command takes besides --help and --version.
 enum CliOptionGroup : unsigned {
-    kOptScan = 1u << 0,         // --mode, --file-version, --system-tables
+    kOptScan = 1u << 0,         // --mode, --file-version, --system-tables, --code-page
     kOptHideDeleted = 1u << 1,  // --hide-deleted
     kOptSaveLog = 1u << 2,      // --save-log
     kOptRecords = 1u << 3,      // --format, --no-header, --delimiter

@@ -62,6 +62,8 @@ bool CCliSession::Scan(const CliOptions& options)
         m_bAccepting = true;
         accepted = m_core.AcceptScanOptions(path, options.modeIndex, options.versionChoice, options.systemTables,
                                             !options.hideDeleted) == CFrameCore::AcceptResult::Accepted;
+        if (accepted && options.codePage != 0)
+            m_core.m_pReader->SetCodePage(static_cast<uint16_t>(options.codePage));
         m_bAccepting = false;
         return accepted;
     };

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "DatabaseHeader.h"
 #include "HeaderText.h"
 #include "SelectReader.h"
 
@@ -74,6 +75,8 @@ std::string FileProblem(const std::string& path, CReadOnlyFile::Lock lock, int v
     case CReadOnlyFile::OpenResult::Failed:
         return "cannot be opened for reading";
     }
+    if (ReadDatabaseHeader(probe).encrypted)
+        return "encrypted with a password (Access 2007 or later); it cannot be read";
     if (versionChoice != VERSION_AUTO_DETECT)
         return {};
     if (SelectReader(probe, versionChoice).reader)

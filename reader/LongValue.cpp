@@ -3,8 +3,9 @@
 // The row holds a 12-byte reference: u16 length, u16 flags (8000h inline, 4000h on one
 // page, anything else a chain), the row slot and the 3-byte page number of the (first)
 // long-value page. A chain's next page is the page's link word. Every chain is bounded by
-// the page count, a zero or out-of-range link, one- and two-page loops and the first piece
-// that decodes to an empty text; Jet 3 also stops when a link leads back to a page it read.
+// the page count, a zero or out-of-range link, a link back to a page it read (so a loop of
+// any length gives each piece once), one- and two-page loops and the first piece that
+// decodes to an empty text; Jet 3 also stops when the page two links ahead is one it read.
 
 #include <unordered_set>
 
@@ -60,20 +61,22 @@ std::u16string MdbParent::ReadMemoText(int col, RowCells& cells, int32_t page)
     if (flags == kLvalSinglePage)
         return ReadMemoRow(cells, col, flags, lvalPage, row);
 
-    std::unordered_set<uint32_t> visited;  // Jet 3 only
+    std::unordered_set<uint32_t> visited;
     const bool jet3 = m_nGeneration == 3;
     uint64_t pieces = 0;
     while (lvalPage != 0) {
         const std::u16string piece = ReadMemoRow(cells, col, flags, lvalPage, row);
         result += piece;
-        if (jet3)
-            visited.insert(lvalPage);
+        visited.insert(lvalPage);
         if (piece.empty())
             break;
         FreeBuffer(cell.data);
         ++pieces;
         lvalPage = GetPageWord(lvalPage);
         if (lvalPage == 0 || lvalPage > m_nPageCount)
+            break;
+        // A link back to a page already read closes a loop: its piece is not taken again.
+        if (visited.count(lvalPage) != 0)
             break;
         // The page two links ahead being this page again is a loop of one or two pages.
         const uint32_t twoAhead = GetPageWord(GetPageWord(lvalPage));

@@ -2,11 +2,12 @@
 
 #include "MdbParent.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Mdb3_Info.h"
 #include "Mdb_Info.h"
-#include "Rc4.h"
+#include "PageShape.h"
 
 MdbParent::MdbParent(int generation, uint32_t pageSize)
     : m_pPageBuffer(std::make_unique<uint8_t[]>(pageSize)), m_nGeneration(generation), m_nPageSize(pageSize)
@@ -124,23 +125,70 @@ bool MdbParent::ReadPage(int64_t page)
     }
 
     m_nBufferedPage = -1;
+    if (key != 0 && (!m_bCodingChosen || m_nCodingKey != m_nEncodingKey)) {
+        m_fileCoding = ChooseFileCoding(m_nEncodingKey);
+        m_nCodingKey = m_nEncodingKey;
+        m_bCodingChosen = true;
+    }
     if (!ReadRawPage(page))
         return false;
-
-    uint8_t* buffer = m_pPageBuffer.get();
-    auto plain = [buffer] { return buffer[0] == 1 || buffer[0] == 2; };
-    if (key != 0 && !plain()) {
-        key ^= PAGE_KEY_MASK_1;
-        Rc4Apply(static_cast<uint32_t>(page) ^ key, buffer, m_nPageSize);
-        if (!plain()) {
-            if (!ReadRawPage(page))
-                return false;
-            key ^= PAGE_KEY_MASK_2;
-            Rc4Apply(static_cast<uint32_t>(page) ^ key, buffer, m_nPageSize);
-        }
-    }
+    if (key != 0)
+        DecodeBufferedPage(page, m_nEncodingKey);
     m_nBufferedPage = page;
     return true;
+}
+
+PageCoding MdbParent::ChooseFileCoding(uint32_t storedKey)
+{
+    // An encoded file stores all its pages in one coding. Which one is told by the pages
+    // themselves: the right coding turns nearly every page into a page of known shape, a
+    // wrong one almost none. Ties go to the second key, then the first, then plain.
+    static const PageCoding kOrder[] = {PageCoding::SecondKey, PageCoding::FirstKey, PageCoding::Plain};
+    if (!m_pRawPage)
+        m_pRawPage = std::make_unique<uint8_t[]>(m_nPageSize);
+    uint8_t* buffer = m_pPageBuffer.get();
+    int votes[3] = {};
+    const uint64_t last = std::min<uint64_t>(m_nPageCount == 0 ? 0 : m_nPageCount - 1, 32);
+    for (uint64_t p = 1; p <= last; ++p) {
+        if (!ReadRawPage(static_cast<int64_t>(p)))
+            break;
+        std::memcpy(m_pRawPage.get(), buffer, m_nPageSize);
+        for (int c = 0; c < 3; ++c) {
+            std::memcpy(buffer, m_pRawPage.get(), m_nPageSize);
+            ApplyPageCoding(kOrder[c], storedKey, static_cast<int64_t>(p), buffer, m_nPageSize);
+            if (HasPageShape(buffer, m_nPageSize, m_nGeneration))
+                ++votes[c];
+        }
+    }
+    InvalidatePageCache();
+    int best = 0;
+    for (int c = 1; c < 3; ++c)
+        if (votes[c] > votes[best])
+            best = c;
+    return kOrder[best];
+}
+
+void MdbParent::DecodeBufferedPage(int64_t page, uint32_t storedKey)
+{
+    uint8_t* buffer = m_pPageBuffer.get();
+    if (!m_pRawPage)
+        m_pRawPage = std::make_unique<uint8_t[]>(m_nPageSize);
+    std::memcpy(m_pRawPage.get(), buffer, m_nPageSize);
+    ApplyPageCoding(m_fileCoding, storedKey, page, buffer, m_nPageSize);
+    if (HasPageShape(buffer, m_nPageSize, m_nGeneration))
+        return;
+    // A page that the file's coding leaves shapeless may have been stored in another one
+    // (a page written plain into an encoded file); take that only when it gives the shape.
+    for (PageCoding other : {PageCoding::SecondKey, PageCoding::FirstKey, PageCoding::Plain}) {
+        if (other == m_fileCoding)
+            continue;
+        std::memcpy(buffer, m_pRawPage.get(), m_nPageSize);
+        ApplyPageCoding(other, storedKey, page, buffer, m_nPageSize);
+        if (HasPageShape(buffer, m_nPageSize, m_nGeneration))
+            return;
+    }
+    std::memcpy(buffer, m_pRawPage.get(), m_nPageSize);
+    ApplyPageCoding(m_fileCoding, storedKey, page, buffer, m_nPageSize);
 }
 
 int32_t MdbParent::FindNextTablePage(int32_t table, int mode, int32_t previous)

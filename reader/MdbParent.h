@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "CodePageText.h"
+#include "PageCoding.h"
 #include "ReadOnlyFile.h"
 #include "ReaderLink.h"
 #include "ReaderTypes.h"
@@ -83,11 +85,20 @@ public:
     // True when pages of this file are encoded and ReadPage decodes them.
     bool IsEncoded() const { return EffectiveKey() != 0; }
     void CloseFile() { m_file.Close(); }
+    // Code page of Jet 3 text (the header's, or one the user chose); 0 reads one byte per
+    // character as ISO 8859-1.
+    void SetCodePage(uint16_t codePage) { m_codePageText.Select(codePage); }
+    uint16_t CodePage() const { return m_codePageText.CodePage(); }
     const CReadOnlyFile& File() const { return m_file; }
     // Takes the page geometry (file length, page count, base offset) from the open file.
     void ComputePageGeometry();
     // The usage map of the table defined on page `table` (kept for the table asked last).
     const CUsageMap& UsageMapOf(int32_t table);
+    // Page offsets of the first and the last byte of the row in `slot` of the current data
+    // page and its deleted mark, as GetRow takes them; false when the slot has no entry on the
+    // page or the page cannot be read. Two slots of one page with the same bounds hold the
+    // same bytes.
+    bool SlotBounds(int slot, int64_t& start, int64_t& end, bool& deleted);
 
     // ---- reader state ----
     CReadOnlyFile m_file;
@@ -113,6 +124,7 @@ public:
     std::vector<std::vector<std::pair<uint16_t, uint8_t>>> m_indexColumns;
     std::vector<IndexDef> m_indexes;
     uint8_t m_bCollectIndexes = 0;
+    CCodePageText m_codePageText;
 
 protected:
     MdbParent(int generation, uint32_t pageSize);
@@ -140,13 +152,23 @@ private:
     void ForgetUsageMap() { m_nUsageMapTable = -1; }
     // Start, end and raw entry of row slot `slot` of the data page in `page`; false when the
     // slot's entry does not lie on the page.
-    bool SlotBounds(const uint8_t* page, int slot, int64_t& start, int64_t& end, uint16_t& entry) const;
+    bool SlotPlace(const uint8_t* page, int slot, int64_t& start, int64_t& end, uint16_t& entry) const;
+    // Decodes the raw page in the buffer: with the file's coding, or with another coding
+    // when only that one gives the page the shape of a page.
+    void DecodeBufferedPage(int64_t page, uint32_t storedKey);
+    // Chooses the coding that gives the most of the file's first pages their shape.
+    PageCoding ChooseFileCoding(uint32_t storedKey);
     int FindNamedColumn(int32_t page, const std::u16string& name);
 
     int64_t m_nBufferedPage = -1;  // page the buffer holds, -1 when unknown
 
     CUsageMap m_usageMap;
     int32_t m_nUsageMapTable = -1;  // the table whose map m_usageMap holds, -1 for none
+    // Coding of an encoded file's pages, chosen once per stored key.
+    bool m_bCodingChosen = false;
+    uint32_t m_nCodingKey = 0;
+    PageCoding m_fileCoding = PageCoding::SecondKey;
+    std::unique_ptr<uint8_t[]> m_pRawPage;  // the page as read, while decodings are tried
 
     // Read-ahead for pages read in file order (the page scan, a table's data pages): one read
     // of several pages instead of one read per page. Random reads bypass it.
@@ -157,6 +179,3 @@ private:
     uint64_t m_nNextSequentialOffset = UINT64_MAX;  // where a read in file order would go next
 };
 
-// Key masks of encoded Jet 4 pages.
-constexpr uint32_t PAGE_KEY_MASK_1 = 0xE15E01B9u;
-constexpr uint32_t PAGE_KEY_MASK_2 = 0xAFE28B42u;

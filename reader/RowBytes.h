@@ -30,3 +30,13 @@ inline void TakeValueBytes(RowCell& cell, const uint8_t* page, int64_t pageSize,
     const int32_t count = static_cast<int32_t>(onPage);
     cell.TakeBytes(count > 0 ? page + src : page, count, length - count + padding);
 }
+
+// A column that the row does not store (added to the table after the row was written):
+// null, without data, length or position.
+inline void NotStored(RowCell& cell)
+{
+    cell.data.reset();
+    cell.pageOffset = 0;
+    cell.length = 0;
+    cell.nullFlag = 1;
+}

@@ -6,6 +6,10 @@
 // the one-byte variable offsets (offset k at the first offset position - k) and the
 // end-of-data byte. One-byte offsets count within a 256-byte segment of the row, so the
 // absolute offsets of a longer row are rebuilt by accumulating the value lengths.
+//
+// A row of a table without variable-length columns has none of that tail but the mask:
+// its last fixed byte lies right before the mask. A row stores the columns whose column
+// number is below its column count; a column numbered beyond it was added later.
 
 #include "Mdb3_Info.h"
 #include "RowBytes.h"
@@ -37,17 +41,24 @@ RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
     const int64_t maskStart = E - maskSize + 1;
     if (maskStart < 0 || maskStart > kPageSize)
         return {};
+
+    size_t varColumns = 0;
+    for (size_t j = 0; j < count; ++j)
+        if (!columns[j].IsFixed())
+            ++varColumns;
     // The count of variable-length columns and the area below it must lie on the page.
+    int64_t rowVarCols = 0;
     const int64_t countPos = E - maskSize;
-    if (countPos < 0 || countPos >= kPageSize)
-        return {};
-    const int64_t rowVarCols = page[countPos];
-    const int64_t varArea = countPos - 1 - rowVarCols;
-    if (varArea < 0 || varArea > kPageSize)
-        return {};
+    if (varColumns > 0) {
+        if (countPos < 0 || countPos >= kPageSize)
+            return {};
+        rowVarCols = page[countPos];
+        const int64_t varArea = countPos - 1 - rowVarCols;
+        if (varArea < 0 || varArea > kPageSize)
+            return {};
+    }
 
     RowCells cells(count);
-    size_t varColumns = 0;
     int64_t fixedEnd = 1;  // end of the fixed area, relative to S
     for (size_t j = 0; j < count; ++j) {
         const ColumnDef& column = columns[j];
@@ -56,7 +67,7 @@ RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
         cell.fixedFlag = column.IsFixed() ? 1 : 0;
         const uint16_t number = column.ColumnNumber();
         const int64_t maskByte = maskStart + number / 8;
-        if (maskStart == 0 || maskByte >= kPageSize)
+        if (maskStart == 0 || maskByte >= kPageSize || number >= rowCols)
             cell.nullFlag = 1;
         else
             cell.nullFlag = ((page[maskByte] >> (number % 8)) & 1) ? 0 : 1;
@@ -64,30 +75,22 @@ RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
             cell.length = column.Length();
             if (column.TypeCode() != COL_BOOLEAN)
                 fixedEnd += column.Length();
-        } else {
-            ++varColumns;
         }
     }
 
     // Fixed-length values: only those that the row stores and whose mask bit is set.
-    const int64_t rowFixed = static_cast<int64_t>(rowCols) - rowVarCols;
-    int64_t f = 0;
     for (size_t j = 0; j < count; ++j) {
         if (!cells[j].fixedFlag)
             continue;
         RowCell& cell = cells[j];
-        if (f < rowFixed) {
+        if (columns[j].ColumnNumber() < rowCols) {
             const uint16_t fixedOffset = columns[j].FixedOffset();
             cell.pageOffset = static_cast<int32_t>(S + fixedOffset);
             if (cell.nullFlag == 0 && cell.length > 0 && cell.length < kPageSize)
                 TakeValueBytes(cell, page, kPageSize, S + 1 + fixedOffset, cell.length, 1);
         } else {
-            cell.data.reset();
-            cell.pageOffset = 0;
-            cell.length = 0;
-            cell.nullFlag = 1;
+            NotStored(cell);
         }
-        ++f;
     }
     if (varColumns == 0)
         return cells;
@@ -146,10 +149,7 @@ RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
         RowCell& cell = cells[j];
         ++v;
         if (v > rowVarCols) {
-            cell.data.reset();
-            cell.pageOffset = 0;
-            cell.length = 0;
-            cell.nullFlag = 1;
+            NotStored(cell);
             continue;
         }
         const int64_t next = v == rowVarCols ? eod : PageU8(page, kPageSize, P - v);

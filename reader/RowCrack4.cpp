@@ -4,6 +4,11 @@
 // S + 2 + fixed offset; variable-length values at S + off[k]; at the end, from E down, the
 // null mask (one bit per column number), the u16 count of variable-length columns, and the
 // u16 offsets off[0], off[1], ... below it, the last one ending the variable data.
+//
+// A row stores the columns that the table had when the row was written: those whose column
+// number is below the row's column count and, of the variable-length ones, those whose
+// variable-column index is below the row's count of them. The column list's order plays no
+// part: a column inserted between others is numbered after them.
 
 #include "Mdb_Info.h"
 #include "RowBytes.h"
@@ -38,8 +43,9 @@ RowCells Mdb_Info::CrackRow(int64_t start, int64_t end)
         cell.fixedFlag = column.IsFixed() ? 1 : 0;
         const uint16_t number = column.ColumnNumber();
         const int64_t maskByte = maskStart + number / 8;
-        // A mask byte that is not on the page cannot say the column has a value.
-        if (!maskOnPage || maskByte >= kPageSize)
+        // A mask byte that is not on the page cannot say the column has a value, and a
+        // column numbered beyond the row's count was added after the row was written.
+        if (!maskOnPage || maskByte >= kPageSize || number >= rowCols)
             cell.nullFlag = 1;
         else
             cell.nullFlag = ((page[maskByte] >> (number % 8)) & 1) ? 0 : 1;
@@ -60,15 +66,12 @@ RowCells Mdb_Info::CrackRow(int64_t start, int64_t end)
             return cells;
     }
 
-    // Fixed-length values: the first (rowCols - rowVarCols) fixed-length columns are stored
-    // in the row, null or not; later ones were added after the row was written.
-    const int64_t rowFixed = static_cast<int64_t>(rowCols) - rowVarCols;
-    int64_t f = 0;
+    // Fixed-length values: every column that the row stores, null or not, at its fixed offset.
     for (size_t j = 0; j < count; ++j) {
         if (!cells[j].fixedFlag)
             continue;
         RowCell& cell = cells[j];
-        if (f < rowFixed) {
+        if (columns[j].ColumnNumber() < rowCols) {
             const uint16_t fixedOffset = columns[j].FixedOffset();
             cell.length = columns[j].Length();
             cell.pageOffset = static_cast<int32_t>(S + fixedOffset);
@@ -76,30 +79,21 @@ RowCells Mdb_Info::CrackRow(int64_t start, int64_t end)
             if (cell.length > 0)
                 TakeValueBytes(cell, page, kPageSize, S + 2 + fixedOffset, cell.length, 2);
         } else {
-            cell.data.reset();
-            cell.pageOffset = 0;
-            cell.length = 0;
-            cell.nullFlag = 1;
+            NotStored(cell);
         }
-        ++f;
     }
 
     // Variable-length values, located through their variable-column index.
     const int64_t base = E - maskSize - 3;  // position of off[0]
-    int64_t v = 0;
     for (size_t j = 0; j < count && varColumns > 0; ++j) {
         if (cells[j].fixedFlag)
             continue;
         RowCell& cell = cells[j];
-        if (v >= rowVarCols) {
-            cell.data.reset();
-            cell.pageOffset = 0;
-            cell.length = 0;
-            cell.nullFlag = 1;
-            ++v;
+        const uint16_t k = columns[j].VarIndex();
+        if (columns[j].ColumnNumber() >= rowCols || (k != 255 && k >= rowVarCols)) {
+            NotStored(cell);
             continue;
         }
-        const uint16_t k = columns[j].VarIndex();
         if (k == 255)
             continue;
         const int64_t p = base - 2 * static_cast<int64_t>(k);
@@ -118,7 +112,6 @@ RowCells Mdb_Info::CrackRow(int64_t start, int64_t end)
             cell.data.reset();
             cell.length = 0;
         }
-        ++v;
     }
     return cells;
 }

@@ -42,7 +42,7 @@ constexpr uint16_t kSlotDeleted = 0xC000;
 
 }  // namespace
 
-bool MdbParent::SlotBounds(const uint8_t* page, int slot, int64_t& start, int64_t& end, uint16_t& entry) const
+bool MdbParent::SlotPlace(const uint8_t* page, int slot, int64_t& start, int64_t& end, uint16_t& entry) const
 {
     if (slot < 0)
         return false;
@@ -78,6 +78,16 @@ bool MdbParent::SlotBounds(const uint8_t* page, int slot, int64_t& start, int64_
     return true;
 }
 
+bool MdbParent::SlotBounds(int slot, int64_t& start, int64_t& end, bool& deleted)
+{
+    uint16_t entry = 0;
+    if (slot < 0 || !ReadPage(m_nCurrentPage) || !SlotPlace(m_pPageBuffer.get(), slot, start, end, entry))
+        return false;
+    const uint16_t kind = entry & kSlotFlags;
+    deleted = kind == kSlotDeleted || (m_nGeneration == 3 && kind != kSlotMovedHere && entry > 0x7FF);
+    return true;
+}
+
 RowCells MdbParent::GetRow(int slot)
 {
     if (slot < 0 || !ReadPage(m_nCurrentPage))
@@ -85,7 +95,7 @@ RowCells MdbParent::GetRow(int slot)
     int64_t start = 0;
     int64_t end = 0;
     uint16_t entry = 0;
-    if (!SlotBounds(m_pPageBuffer.get(), slot, start, end, entry))
+    if (!SlotPlace(m_pPageBuffer.get(), slot, start, end, entry))
         return {};
     const uint16_t kind = entry & kSlotFlags;
     if (kind == kSlotMovedAway)

@@ -7,10 +7,26 @@ const char16_t* const MSG_AUTO_DETECT_FAILED =
     u"Auto detect option failed,Please select file version manually to continue the repair process.";
 const char16_t* const MSG_INVALID_PATH = u"Please select valid file path to continue the recovery process.";
 const char16_t* const MSG_FILE_IN_USE = u"File is in used by other process.";
+const char16_t* const MSG_ENCRYPTED_FILE = u"The file is encrypted with a password and cannot be read.";
+const char16_t* const MSG_NOT_ACCESS_FILE = u"The file is not an Access database.";
+
+namespace {
+
+// Version bytes that Auto Detect knows: 0 the Jet 3 page format; 1 (Jet 4) and 2 to 6 (ACE
+// 12 to 17, Access 2007 to 2019 and later) the Jet 4 page format.
+constexpr uint8_t kLastKnownVersion = 6;
+
+}  // namespace
 
 SelectReaderResult SelectReader(const CReadOnlyFile& probe, int versionChoice)
 {
     SelectReaderResult result;
+    result.header = ReadDatabaseHeader(probe);
+    if (result.header.encrypted) {
+        result.message = MSG_ENCRYPTED_FILE;
+        return result;
+    }
+
     // Byte 1024 (present in any real database) and the version byte at offset 20; both stay
     // FFh when the file is too short to hold them.
     uint8_t b1024 = 0xFF;
@@ -21,7 +37,11 @@ SelectReaderResult SelectReader(const CReadOnlyFile& probe, int versionChoice)
     bool jet3 = false;
     switch (versionChoice) {
     case VERSION_AUTO_DETECT:
-        if (b1024 != 0 || version > 2) {
+        if (result.header.notAccess) {
+            result.message = MSG_NOT_ACCESS_FILE;
+            return result;
+        }
+        if (b1024 != 0 || version > kLastKnownVersion) {
             result.message = MSG_AUTO_DETECT_FAILED;
             return result;
         }
@@ -44,5 +64,7 @@ SelectReaderResult SelectReader(const CReadOnlyFile& probe, int versionChoice)
     uint8_t key[4] = {};
     probe.ReadAt(62, key, 4);
     result.reader->m_nEncodingKey = ReadU32(key);
+    if (jet3)
+        result.reader->SetCodePage(result.header.codePage);
     return result;
 }

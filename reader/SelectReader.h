@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "DatabaseHeader.h"
 #include "MdbParent.h"
 
 // The version choices of the scan options dialog.
@@ -17,13 +18,18 @@ struct SelectReaderResult {
     std::unique_ptr<MdbParent> reader;  // null on failure
     int fileVersion = 0;                // 3 (Jet 3) or 4 (Jet 4)
     std::u16string message;             // the failure message, empty on success
+    DatabaseHeader header;              // what the header says about the file
 };
 
 // Reads the header through `probe` (an open file) and creates the reader for the chosen
-// version; Auto Detect tests the header and fails with the detection message.
+// version; Auto Detect tests the header and fails with the detection message. A file
+// encrypted with a password gets no reader whatever the choice; under Auto Detect neither
+// does a file that is no Access database.
 SelectReaderResult SelectReader(const CReadOnlyFile& probe, int versionChoice);
 
 // Message texts of opening and detection.
 extern const char16_t* const MSG_AUTO_DETECT_FAILED;
 extern const char16_t* const MSG_INVALID_PATH;
 extern const char16_t* const MSG_FILE_IN_USE;
+extern const char16_t* const MSG_ENCRYPTED_FILE;
+extern const char16_t* const MSG_NOT_ACCESS_FILE;

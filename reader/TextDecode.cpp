@@ -2,8 +2,9 @@
 //
 // Jet 4 text starting with the bytes FF FE is compressed: single bytes stand for the code
 // units 01..FF, and a zero byte opens a run of two-byte (UTF-16LE) units that ends at the
-// next zero byte. Jet 3 text is one byte per character, read as ISO 8859-1. Both end at
-// their first zero unit. Nothing is read beyond the value's own bytes.
+// next zero byte. Jet 3 text is in the code page of the file (one byte per character,
+// ISO 8859-1, unless the file names another code page). Both end at their first zero unit.
+// Nothing is read beyond the value's own bytes.
 
 #include "Mdb3_Info.h"
 #include "Mdb_Info.h"
@@ -13,15 +14,6 @@ namespace {
 inline bool HasCompressionMarker(const RowCell& cell)
 {
     return cell.length >= 2 && cell.data[0] == 0xFF && cell.data[1] == 0xFE;
-}
-
-// ISO 8859-1 bytes up to the first zero byte or the end, one code unit per byte.
-std::u16string NarrowBytesText(const uint8_t* bytes, int32_t count)
-{
-    int32_t end = 0;
-    while (end < count && bytes[end] != 0)
-        ++end;
-    return std::u16string(bytes, bytes + end);
 }
 
 }  // namespace
@@ -86,8 +78,8 @@ std::u16string Mdb3_Info::DecodeText(RowCells& cells, int col, int32_t)
         return u" ";
     // The FF FE marker of compressed Jet 4 text carries no meaning here: it is skipped.
     if (HasCompressionMarker(cell))
-        return NarrowBytesText(cell.data.get() + 2, cell.length - 2);
-    return NarrowBytesText(cell.data.get(), cell.length);
+        return m_codePageText.Decode(cell.data.get() + 2, static_cast<size_t>(cell.length - 2));
+    return m_codePageText.Decode(cell.data.get(), static_cast<size_t>(cell.length));
 }
 
 bool Mdb_Info::IsNarrowText(int col, const RowCells& cells)

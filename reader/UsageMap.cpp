@@ -45,7 +45,7 @@ const CUsageMap& MdbParent::UsageMapOf(int32_t table)
     int64_t end = 0;
     uint16_t entry = 0;
     const uint16_t rows = ReadU16(mapPage + (m_nGeneration == 3 ? 8 : 12));
-    if (location.row >= rows || !SlotBounds(mapPage, location.row, start, end, entry) || (entry & 0xC000) != 0)
+    if (location.row >= rows || !SlotPlace(mapPage, location.row, start, end, entry) || (entry & 0xC000) != 0)
         return m_usageMap;
     if (start < 0 || end >= static_cast<int64_t>(m_nPageSize) || end < start)
         return m_usageMap;

@@ -3,7 +3,11 @@
 # Usage: scripts/install-deps.sh [extra-package ...]
 set -euo pipefail
 
-packages=(cmake ninja-build g++ make pkg-config libgtest-dev googletest qt6-base-dev libgl-dev python3 locales "$@")
+# Desktop integration and packaging: desktop-file-utils, appstream and shared-mime-info check
+# and build the desktop files, groff-base and man-db render the manual pages, dpkg-dev and file
+# let CPack compute the package's dependencies.
+packages=(cmake ninja-build g++ make pkg-config libgtest-dev googletest qt6-base-dev libgl-dev python3 locales
+          desktop-file-utils appstream shared-mime-info groff-base man-db dpkg-dev file "$@")
 
 # The value-format tests run under a locale with a decimal comma, to show that no text
 # follows the process locale.

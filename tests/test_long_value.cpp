@@ -163,8 +163,8 @@ namespace {
 struct ChainCase {
     const char* what;
     int generation;
-    std::vector<uint32_t> links;        // link word of pages 2, 3, 4
-    std::vector<std::u16string> texts;  // text of row 0 on pages 2, 3, 4
+    std::vector<uint32_t> links;        // link word of pages 2, 3, 4, ...
+    std::vector<std::u16string> texts;  // text of row 0 on pages 2, 3, 4, ...
     std::u16string expected;
 };
 }  // namespace
@@ -178,8 +178,9 @@ TEST(LongValue, ChainedMemo)
         {"empty piece ends the memo", 4, {3, 4, 0}, {u"ab", u"", u"ef"}, u"ab"},
         {"link above 65535 keeps its low 16 bits", 4, {0x10003, 0, 0}, {u"ab", u"cd", u"ef"}, u"abcd"},
         {"link beyond the page count", 4, {9, 0, 0}, {u"ab", u"cd", u"ef"}, u"ab"},
-        // A three-page loop runs until the pieces outnumber the pages (6 pages: 7 pieces).
-        {"three-page loop", 4, {3, 4, 2}, {u"ab", u"cd", u"ef"}, u"abcdefabcdefab"},
+        // A loop of any length ends at the first link back to a page already read.
+        {"three-page loop", 4, {3, 4, 2}, {u"ab", u"cd", u"ef"}, u"abcdef"},
+        {"four-page loop back to the second page", 4, {3, 4, 5, 3}, {u"ab", u"cd", u"ef", u"gh"}, u"abcdefgh"},
         {"jet3 three pages", 3, {3, 4, 0}, {u"ab", u"cd", u"ef"}, u"abcdef"},
         {"jet3 three-page loop", 3, {3, 4, 2}, {u"ab", u"cd", u"ef"}, u"ab"},
         {"jet3 second page links back", 3, {3, 2, 0}, {u"ab", u"cd", u"ef"}, u"ab"},
@@ -187,8 +188,8 @@ TEST(LongValue, ChainedMemo)
     for (const ChainCase& c : cases) {
         SCOPED_TRACE(c.what);
         const bool jet3 = c.generation == 3;
-        SyntheticFile file(c.generation, 6);
-        for (int i = 0; i < 3; ++i) {
+        SyntheticFile file(c.generation, 7);
+        for (int i = 0; i < static_cast<int>(c.links.size()); ++i) {
             Bytes piece;
             for (char16_t ch : c.texts[static_cast<size_t>(i)])
                 piece.push_back(static_cast<uint8_t>(ch));

@@ -184,13 +184,18 @@ TEST(ReadPage, FailsWithoutAnOpenFile)
 
 constexpr uint32_t kKey = 0x0BADF00Du;
 
-// Four pages: 1 a plain data page, 2 an index page encoded for the second attempt, 3 a
-// table-definition page encoded for the first attempt, 4 an index page left as stored.
+// Four pages with the shape of pages (the page mark 1 in byte 1, a free-space word that fits):
+// 1 a data page stored plain, 2 an index page encoded for the second key, 3 a
+// table-definition page encoded for the first key, 4 an index page stored plain.
 Image EncodingImage(uint32_t storedKey, Image* plain)
 {
     Image image = BlankImage(4096, 5, 1);
-    for (uint64_t p = 1; p <= 4; ++p)
+    for (uint64_t p = 1; p <= 4; ++p) {
         Pattern(image, 4096, p);
+        image[p * 4096 + 1] = 1;
+        image[p * 4096 + 2] = 0;
+        image[p * 4096 + 3] = 1;
+    }
     image[1 * 4096] = 1;
     image[2 * 4096] = 4;
     image[3 * 4096] = 2;
@@ -202,7 +207,7 @@ Image EncodingImage(uint32_t storedKey, Image* plain)
     return image;
 }
 
-TEST(ReadPage, DecodesEncodedPagesWithEitherAttempt)
+TEST(ReadPage, DecodesEachPageInTheCodingThatGivesItsShape)
 {
     Image plain;
     const Image image = EncodingImage(kKey, &plain);
@@ -216,13 +221,13 @@ TEST(ReadPage, DecodesEncodedPagesWithEitherAttempt)
     EXPECT_TRUE(reader->IsEncoded());
 
     ASSERT_TRUE(reader->ReadPage(1));
-    EXPECT_EQ(Buffer(*reader), Bytes(plain, 4096, 4096)) << "a data page is never decoded";
+    EXPECT_EQ(Buffer(*reader), Bytes(plain, 4096, 4096)) << "a data page stored plain";
     ASSERT_TRUE(reader->ReadPage(2));
-    EXPECT_EQ(Buffer(*reader), Bytes(plain, 2 * 4096, 4096)) << "second attempt";
+    EXPECT_EQ(Buffer(*reader), Bytes(plain, 2 * 4096, 4096)) << "second key";
     ASSERT_TRUE(reader->ReadPage(3));
-    EXPECT_EQ(Buffer(*reader), Bytes(plain, 3 * 4096, 4096)) << "first attempt";
+    EXPECT_EQ(Buffer(*reader), Bytes(plain, 3 * 4096, 4096)) << "first key";
     ASSERT_TRUE(reader->ReadPage(4));
-    EXPECT_NE(Buffer(*reader), Bytes(plain, 4 * 4096, 4096)) << "a page stored plain is decoded into noise";
+    EXPECT_EQ(Buffer(*reader), Bytes(plain, 4 * 4096, 4096)) << "an index page stored plain";
 }
 
 TEST(ReadPage, PlainFileKeysNeverDecode)

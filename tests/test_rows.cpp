@@ -68,7 +68,7 @@ CJetImage SampleImage(int gen)
                         {Row(gen, 4, Fixed6(1, 5), {Ascii("ab"), Ascii("xyz")}, all),
                          Row(gen, 4, Fixed6(2, 6), {Ascii("d"), Ascii("e")}, all),
                          Row(gen, 4, Fixed6(3, 7), {Ascii("f"), Ascii("g")}, all),
-                         Row(gen, 2, Le32(4), {Ascii("n")}, {0, 2}),
+                         Row(gen, 2, Fixed6(4, 8), {}, {0, 1}),
                          equalAndReversed},
                         {0, 0xC000});
     image.PlaceDataPage(6, 9, {Row(gen, 4, Fixed6(99, 0), {Ascii("x"), Ascii("y")}, all)});
@@ -148,17 +148,17 @@ TEST_P(RowTest, RowsAreSplitIntoCells)
     EXPECT_EQ(U32(plain[0]), 3u);
     EXPECT_EQ(CellBytes(plain[2]), Ascii("f"));
 
-    // A row written before Qty and Note were added.
+    // A row written before Name and Note (columns 2 and 3) were added: it stores two columns.
     RowCells older = r->GetRow(3);
     ASSERT_EQ(older.size(), 4u);
     EXPECT_EQ(U32(older[0]), 4u);
-    for (int j : {1, 3}) {
+    EXPECT_EQ(CellBytes(older[1]), (Bytes{8, 0}));
+    for (int j : {2, 3}) {
         EXPECT_EQ(older[j].nullFlag, 1) << j;
         EXPECT_EQ(older[j].length, 0) << j;
         EXPECT_EQ(older[j].pageOffset, 0) << j;
         EXPECT_FALSE(older[j].data) << j;
     }
-    EXPECT_EQ(CellBytes(older[2]), Ascii("n"));
 
     // Equal offsets: an empty value, present but without data.
     RowCells odd = r->GetRow(4);
@@ -296,8 +296,107 @@ TEST(RowJet4, DamagedPositionsStayOnThePage)
     EXPECT_EQ(row[0].pageOffset, 4085 + 8);
     EXPECT_EQ(CellBytes(row[0]), (Bytes{0x03, 0, 0, 0}));
     EXPECT_EQ(row[0].nullFlag, 0);
+    // High's number lies beyond the row's two columns: the row does not store it.
     EXPECT_EQ(row[1].nullFlag, 1);
-    EXPECT_EQ(CellBytes(row[1]), (Bytes{0xAA, 0xBB}));
+    EXPECT_EQ(row[1].length, 0);
+    EXPECT_FALSE(row[1].data);
+}
+
+// A column whose null-mask bit and storage follow its column number, not its place in the
+// definition: Flag, a Boolean inserted between A and B, is numbered 2 and listed second
+// (Jet 4 lists columns by the key at entry offset 9, here the place in the definition;
+// Jet 3 by number). Rows written before Flag was added store two columns, and the unused
+// bits of their one mask byte may hold anything.
+TEST_P(RowTest, NullMaskAndStorageFollowTheColumnNumber)
+{
+    CJetImage image(Gen(), 4);
+    TableSpec t;
+    t.columns = {Col(u"A", COL_LONG, 0, true, 0, 4), Col(u"Flag", COL_BOOLEAN, 2, true, 0, 0),
+                 Col(u"B", COL_LONG, 1, true, 4, 4)};
+    for (int i = 0; i < 3; ++i)
+        t.columns[static_cast<size_t>(i)].sortKey = i;
+    image.PlaceDefinition(image.BuildDefinition(t), {2});
+    auto ab = [](uint32_t a, uint32_t b) {
+        Bytes f = Le32(a);
+        const Bytes bb = Le32(b);
+        f.insert(f.end(), bb.begin(), bb.end());
+        return f;
+    };
+    image.PlaceDataPage(3, 2,
+                        {Row(Gen(), 3, ab(1, 2), {}, {0, 1, 2}),     // Flag true
+                         Row(Gen(), 3, ab(3, 4), {}, {0, 1}),        // Flag false
+                         Row(Gen(), 2, ab(5, 6), {}, {0, 1, 2, 3}),  // before Flag: junk in bits 2, 3
+                         Row(Gen(), 2, ab(7, 8), {}, {1})});         // before Flag, A null
+    auto r = image.Open();
+    ASSERT_TRUE(r->ParseTableDef(2));
+    ASSERT_TRUE(r->GotoTablePage(2, 1));
+    int flag = -1;
+    int b = -1;
+    for (int j = 0; j < 3; ++j) {
+        if (r->GetColumnName(j) == u"Flag")
+            flag = j;
+        if (r->GetColumnName(j) == u"B")
+            b = j;
+    }
+    ASSERT_GE(flag, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(r->GetColumnName(0), u"A");
+
+    struct Expected {
+        uint32_t a;
+        bool aNull;
+        uint32_t b;
+        bool flagSet;
+    };
+    const Expected expected[] = {{1, false, 2, true}, {3, false, 4, false}, {5, false, 6, false}, {7, true, 8, false}};
+    for (int slot = 0; slot < 4; ++slot) {
+        RowCells row = r->GetRow(slot);
+        ASSERT_EQ(row.size(), 3u) << slot;
+        const Expected& e = expected[slot];
+        EXPECT_EQ(row[0].nullFlag, e.aNull ? 1 : 0) << slot;
+        if (!e.aNull) {
+            EXPECT_EQ(U32(row[0]), e.a) << slot;
+        }
+        EXPECT_EQ(row[static_cast<size_t>(b)].nullFlag, 0) << slot;
+        EXPECT_EQ(U32(row[static_cast<size_t>(b)]), e.b) << slot;
+        EXPECT_EQ(row[static_cast<size_t>(flag)].nullFlag, e.flagSet ? 0 : 1) << slot;
+        EXPECT_EQ(r->FormatValue(flag, row, 3, FORMAT_DISPLAY), e.flagSet ? u"True" : u"False") << slot;
+    }
+}
+
+// Jet 3 rows of a table without variable-length columns end with the last fixed value and
+// the null mask: no count of variable-length columns lies between them. Discount is a
+// Single; 0.05 is stored as 3D4CCCCDh and 50 as 42480000h (IEEE 754), little-endian, so
+// the byte before the mask is 3Dh, 42h or, for 0, 00h.
+TEST(RowJet3, RowsWithoutVariableLengthColumnsEndAtTheMask)
+{
+    CJetImage image(3, 4);
+    TableSpec t;
+    t.columns = {Col(u"Id", COL_LONG, 0, true, 0, 4), Col(u"Discount", COL_SINGLE, 1, true, 4, 4)};
+    image.PlaceDefinition(image.BuildDefinition(t), {2});
+    auto row = [](uint8_t id, const Bytes& single) {
+        Bytes r = {2, id, 0, 0, 0};
+        r.insert(r.end(), single.begin(), single.end());
+        r.push_back(0x03);  // mask: both columns have a value
+        return r;
+    };
+    const Bytes kPoint05 = {0xCD, 0xCC, 0x4C, 0x3D};
+    const Bytes kFifty = {0x00, 0x00, 0x48, 0x42};
+    const Bytes kZero = {0, 0, 0, 0};
+    image.PlaceDataPage(3, 2, {row(1, kPoint05), row(2, kZero), row(3, kFifty)});
+    auto r = image.Open();
+    ASSERT_TRUE(r->ParseTableDef(2));
+    ASSERT_TRUE(r->GotoTablePage(2, 1));
+    ASSERT_EQ(r->m_nPageRows, 3);
+    const Bytes singles[] = {kPoint05, kZero, kFifty};
+    for (int slot = 0; slot < 3; ++slot) {
+        RowCells cells = r->GetRow(slot);
+        ASSERT_EQ(cells.size(), 2u) << slot;
+        EXPECT_EQ(cells[0].nullFlag, 0) << slot;
+        EXPECT_EQ(U32(cells[0]), static_cast<uint32_t>(slot + 1)) << slot;
+        EXPECT_EQ(cells[1].nullFlag, 0) << slot;
+        EXPECT_EQ(CellBytes(cells[1]), singles[slot]) << slot;
+    }
 }
 
 // One row as the reader gives it: its slot, its deleted mark and, per cell, the null flag

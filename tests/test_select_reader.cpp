@@ -21,9 +21,13 @@ struct HeaderCase {
     int generation;  // 0: detection fails
 };
 
+// A header that begins as an Access header does, with the case's version byte.
 Image HeaderImage(const HeaderCase& c)
 {
     Image image(c.size, 0);
+    static const char kLead[] = "\0\1\0\0Standard Jet DB";
+    for (size_t i = 0; i < sizeof kLead && i < c.size; ++i)
+        image[i] = static_cast<unsigned char>(kLead[i]);
     if (c.size > 20)
         image[20] = c.version;
     if (c.byte1024 >= 0 && c.size > 1024)
@@ -71,7 +75,11 @@ const HeaderCase kHeaderCases[] = {
     {"Version0IsJet3", 8192, 0, 0, VERSION_AUTO_DETECT, 3},
     {"Version1IsJet4", 8192, 0, 1, VERSION_AUTO_DETECT, 4},
     {"Version2IsJet4", 8192, 0, 2, VERSION_AUTO_DETECT, 4},
-    {"Version3Fails", 8192, 0, 3, VERSION_AUTO_DETECT, 0},
+    {"Version3IsAce14", 8192, 0, 3, VERSION_AUTO_DETECT, 4},
+    {"Version4IsAce15", 8192, 0, 4, VERSION_AUTO_DETECT, 4},
+    {"Version5IsAce16", 8192, 0, 5, VERSION_AUTO_DETECT, 4},
+    {"Version6IsAce17", 8192, 0, 6, VERSION_AUTO_DETECT, 4},
+    {"Version7Fails", 8192, 0, 7, VERSION_AUTO_DETECT, 0},
     {"Version255Fails", 8192, 0, 0xFF, VERSION_AUTO_DETECT, 0},
     {"NonzeroByte1024Fails", 8192, 1, 1, VERSION_AUTO_DETECT, 0},
     {"Access97ForcedOnJet4Header", 8192, 0, 1, VERSION_ACCESS_97, 3},

@@ -143,6 +143,12 @@ public:
         m_pPageBuffer[0] = tables.count(static_cast<int32_t>(page)) ? 2
                            : m_dataPages.count(static_cast<int32_t>(page)) ? 1
                                                                              : 0;
+        // Every row slot of a data page names a place of its own, as on a sound page.
+        if (const auto* slots = Slots(static_cast<int32_t>(page))) {
+            const size_t first = Generation() == 3 ? 10 : 14;
+            for (size_t i = 0; i < slots->size() && first + 2 * i + 2 <= PageSize(); ++i)
+                WriteU16(m_pPageBuffer.get() + first + 2 * i, static_cast<uint16_t>(PageSize() - 1 - i));
+        }
         return true;
     }
 

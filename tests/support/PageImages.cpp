@@ -46,6 +46,16 @@ Image EncodedJet4Copy(const Image& plain, uint32_t key)
     return encoded;
 }
 
+Image EncodedCopy(const Image& plain, uint32_t k, PageCoding coding)
+{
+    const uint32_t pageSize = plain.size() > 20 && plain[20] == 0 ? 2048 : 4096;
+    Image encoded = plain;
+    SetU32(encoded, 62, k ^ (coding == PageCoding::FirstKey ? PAGE_KEY_MASK_1 : PLAIN_KEY_MASK));
+    for (size_t p = 1; (p + 1) * pageSize <= encoded.size(); ++p)
+        Rc4Apply(static_cast<uint32_t>(p) ^ k, &encoded[p * pageSize], pageSize);
+    return encoded;
+}
+
 std::unique_ptr<MdbParent> OpenReader(const std::string& path, int versionChoice)
 {
     CReadOnlyFile probe;

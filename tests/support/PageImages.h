@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MdbParent.h"
+#include "PageCoding.h"
 
 using Image = std::vector<unsigned char>;
 
@@ -27,6 +28,12 @@ void SetU32(Image& image, size_t offset, uint32_t value);
 // A copy of a plain Jet 4 image with `key` stored at offset 62 and every page but the
 // header encoded with RC4, keyed with (page number XOR key XOR PLAIN_KEY_MASK).
 Image EncodedJet4Copy(const Image& plain, uint32_t key);
+
+// A copy of a plain image of either generation (told by its version byte) with every whole
+// page but the header RC4-encoded, keyed with (page number XOR k); the header stores k
+// masked for `coding`: k XOR PLAIN_KEY_MASK for the second key, k XOR the first page-key
+// mask for the first.
+Image EncodedCopy(const Image& plain, uint32_t k, PageCoding coding = PageCoding::SecondKey);
 
 // SelectReader on the file's header, then OpenFile; null when either fails.
 std::unique_ptr<MdbParent> OpenReader(const std::string& path, int versionChoice = 0);

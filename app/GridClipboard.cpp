@@ -1,0 +1,101 @@
+#include "GridClipboard.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QTableView>
+#include <vector>
+
+namespace {
+
+QString TsvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('"')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// Marks [first, last] in `marks`.
+void Mark(std::vector<bool>& marks, int first, int last)
+{
+    for (int i = first; i <= last; ++i)
+        marks[static_cast<size_t>(i)] = true;
+}
+
+}  // namespace
+
+QString SelectedCellsAsTsv(const QTableView& view)
+{
+    const QAbstractItemModel* model = view.model();
+    const QItemSelectionModel* selection = view.selectionModel();
+    if (model == nullptr || selection == nullptr || !selection->hasSelection())
+        return {};
+
+    // The selection is kept as ranges; a whole grid selected is one range, not a cell list.
+    std::vector<bool> rows(static_cast<size_t>(model->rowCount()), false);
+    std::vector<bool> columns(static_cast<size_t>(model->columnCount()), false);
+    for (const QItemSelectionRange& range : selection->selection()) {
+        Mark(rows, range.top(), range.bottom());
+        Mark(columns, range.left(), range.right());
+    }
+    // When every range spans the same columns (whole rows, or one block), each cell of a marked
+    // row and column is selected; otherwise each cell is asked.
+    const QItemSelection ranges = selection->selection();
+    bool sameColumns = true;
+    for (const QItemSelectionRange& range : ranges)
+        sameColumns = sameColumns && range.left() == ranges.first().left() && range.right() == ranges.first().right();
+
+    QString text;
+    QString line;
+    auto endLine = [&] {
+        line.chop(1);  // the last tab
+        text += line;
+        text += QLatin1Char('\n');
+        line.clear();
+    };
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (columns[static_cast<size_t>(c)])
+            line += TsvField(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + QLatin1Char('\t');
+    endLine();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (!rows[static_cast<size_t>(r)])
+            continue;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (!columns[static_cast<size_t>(c)])
+                continue;
+            const QModelIndex index = model->index(r, c);
+            // A cell outside the selection but inside its rows and columns stays empty.
+            if (sameColumns || selection->isSelected(index))
+                line += TsvField(index.data(Qt::DisplayRole).toString());
+            line += QLatin1Char('\t');
+        }
+        endLine();
+    }
+    return text;
+}
+
+CGridCopyFilter::CGridCopyFilter(QTableView* view) : QObject(view), m_pView(view)
+{
+    view->installEventFilter(this);
+}
+
+bool CGridCopyFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_pView || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!key->matches(QKeySequence::Copy))
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();  // the key belongs to the grid, not to a shortcut
+        return true;
+    }
+    const QString text = SelectedCellsAsTsv(*m_pView);
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+    return true;
+}

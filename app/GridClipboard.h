@@ -1,0 +1,27 @@
+#pragma once
+// Copying from the record grid: Ctrl+C puts the selected cells on the clipboard as
+// tab-separated text, a line of headings first, in the shape spreadsheets paste.
+
+#include <QObject>
+#include <QString>
+
+class QTableView;
+
+// The selected cells of `view`: the headings of the columns that hold a selected cell, then one
+// line per row that holds one, in the grid's order. A cell holding a tab, a line break or a
+// double quote is put in double quotes with its quotes doubled; every line ends with "\n".
+// The empty text when nothing is selected.
+QString SelectedCellsAsTsv(const QTableView& view);
+
+// Serves the copy key of one grid view (installed on it, lives as long as it).
+class CGridCopyFilter : public QObject {
+    Q_OBJECT
+public:
+    explicit CGridCopyFilter(QTableView* view);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTableView* m_pView;
+};

@@ -1,0 +1,60 @@
+// Page kinds, as their first four bytes show them:
+//
+//   byte 0   page type: 1 data, 2 table definition, 3 and 4 index, 8 and 9 (Jet 4 only)
+//            long-value and usage pages
+//   byte 1   1 on every page the database wrote
+//   bytes 2-3  free space in the page (u16), at most the page size; a Jet 3 table-definition
+//            page holds the letters "VC" there
+
+#include "PageShape.h"
+
+#include "ByteOrder.h"
+
+namespace {
+
+bool AllZero(const uint8_t* page, uint32_t pageSize)
+{
+    for (uint32_t i = 0; i < pageSize; ++i)
+        if (page[i] != 0)
+            return false;
+    return true;
+}
+
+bool KnownType(uint8_t type, int generation)
+{
+    switch (type) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        return true;
+    case 8:
+    case 9:
+        return generation != 3;
+    default:
+        return false;
+    }
+}
+
+bool MarkedPage(const uint8_t* page, uint32_t pageSize, int generation)
+{
+    if (page[1] != 1 || !KnownType(page[0], generation))
+        return false;
+    if (generation == 3 && page[0] == 2)
+        return page[2] == 'V' && page[3] == 'C';
+    return ReadU16(page + 2) <= pageSize;
+}
+
+}  // namespace
+
+bool HasPageShape(const uint8_t* page, uint32_t pageSize, int generation)
+{
+    if (page[0] == 0)
+        return AllZero(page, pageSize);
+    return MarkedPage(page, pageSize, generation);
+}
+
+bool HasDatabasePageShape(const uint8_t* page, uint32_t pageSize, int generation)
+{
+    return (page[0] == 1 || page[0] == 2) && MarkedPage(page, pageSize, generation);
+}
