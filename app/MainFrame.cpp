@@ -30,6 +30,8 @@
 #include "GridClipboard.h"
 #include "RecordModel.h"
 #include "RibbonBar.h"
+#include "SaveDataDialog.h"
+#include "SaveRecoveredData.h"
 #include "ScanOptionsDialog.h"
 #include "WidgetTraits.h"
 
@@ -110,6 +112,7 @@ void CMainFrame::BuildRibbonAndCaption()
     connect(m_pRibbon, &CRibbonBar::LogClicked, this, &CMainFrame::OnLogCommand);
     connect(m_pRibbon, &CRibbonBar::HelpClicked, this, &CMainFrame::OnHelpCommand);
     connect(m_pRibbon, &CRibbonBar::AboutClicked, this, &CMainFrame::OnAboutCommand);
+    connect(m_pRibbon, &CRibbonBar::SaveDataClicked, this, &CMainFrame::OnSaveDataCommand);
 
     // The caption bar: one line of text, left-aligned, under the ribbon.
     m_pCaption = new QLabel(top);
@@ -293,11 +296,29 @@ void CMainFrame::OnAboutCommand()
     about.exec();
 }
 
+void CMainFrame::OnSaveDataCommand()
+{
+    UpdateCommandUi();
+    if (!CanSaveRecoveredData(*m_pCore))
+        return;
+    CSaveDataDialog dialog(QFile::decodeName(QByteArray::fromStdString(m_pCore->m_options.filePath)),
+                           m_pCore->m_options.showDeletedRecords == 1, this);
+    m_pSaveDialog = &dialog;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    m_pSaveDialog = nullptr;
+    if (accepted)
+        StartSaveRecoveredData(*m_pCore, dialog.Request());
+    UpdateCommandUi();
+}
+
 void CMainFrame::UpdateCommandUi()
 {
     const bool running = m_pCore != nullptr && m_pCore->IsRunning() != 0;
     if (m_pRibbon->StopButton()->isEnabled() != running)
         m_pRibbon->StopButton()->setEnabled(running);
+    const bool canSave = m_pCore != nullptr && CanSaveRecoveredData(*m_pCore);
+    if (m_pRibbon->SaveDataAction()->isEnabled() != canSave)
+        m_pRibbon->SaveDataAction()->setEnabled(canSave);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

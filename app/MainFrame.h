@@ -20,6 +20,7 @@
 class CFolderTree;
 class CRecordModel;
 class CRibbonBar;
+class CSaveDataDialog;
 class CScanOptionsDialog;
 class QDockWidget;
 class QLabel;
@@ -45,6 +46,8 @@ public:
     void OnLogCommand();
     void OnHelpCommand();
     void OnAboutCommand();
+    // "Save Recovered Data..." of the application menu: the dialog, then the save on the worker.
+    void OnSaveDataCommand();
     // The Open command with the scan options dialog's path filled in (start-up with a file).
     void OpenWithPath(const QString& path);
     // A database file dropped on the window: the Open command with its path (not while work runs).
@@ -53,7 +56,8 @@ public:
     // Puts back the size, position and pane layout kept by the last run; false when none was kept.
     bool RestoreWindowLayout();
     void SaveWindowLayout() const;
-    // Stop is enabled exactly while the core's running flag is set.
+    // Stop is enabled exactly while the core's running flag is set; saving after a scan while
+    // no work runs.
     void UpdateCommandUi();
     // Installs the visual style and stores its number as "ApplicationLook".
     void ApplyApplicationLook(int look);
@@ -79,6 +83,8 @@ public:
     QLabel* StatusPane() const { return m_pStatusPane; }
     QProgressBar* ProgressBar() const { return m_pProgress; }
     CScanOptionsDialog* ScanOptionsDialog() const { return m_pScanDialog; }
+    // The save dialog while it is shown, else null.
+    CSaveDataDialog* SaveDataDialog() const { return m_pSaveDialog; }
     // The query text as handed over (the text box shows it with plain line breaks).
     const std::u16string& QueryText() const { return m_strQueryText; }
 
@@ -161,6 +167,7 @@ private:
     QLabel* m_pStatusPane = nullptr;
     QProgressBar* m_pProgress = nullptr;
     CScanOptionsDialog* m_pScanDialog = nullptr;
+    CSaveDataDialog* m_pSaveDialog = nullptr;
     QTimer* m_pCommandTimer = nullptr;
 
     QString m_strInitialPath;  // path for the next showing of the scan options dialog

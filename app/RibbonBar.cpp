@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,6 +26,16 @@ CRibbonBar::CRibbonBar(QWidget* parent) : QWidget(parent)
     m_pApplicationButton->setAutoRaise(true);
     m_pApplicationButton->setToolTip(AppText::ProductName);
     layout->addWidget(m_pApplicationButton, 0, Qt::AlignTop);
+
+    // The application menu; saving needs a scan, so it starts disabled.
+    m_pApplicationMenu = new QMenu(m_pApplicationButton);
+    m_pApplicationMenu->setObjectName(QStringLiteral("applicationMenu"));
+    m_pSaveData = m_pApplicationMenu->addAction(QStringLiteral("Save Recovered Data..."));
+    m_pSaveData->setObjectName(QStringLiteral("saveDataAction"));
+    m_pSaveData->setEnabled(false);
+    m_pApplicationButton->setMenu(m_pApplicationMenu);
+    m_pApplicationButton->setPopupMode(QToolButton::InstantPopup);
+    connect(m_pSaveData, &QAction::triggered, this, &CRibbonBar::SaveDataClicked);
 
     // One category.
     auto* categories = new QTabWidget(this);

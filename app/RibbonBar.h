@@ -1,9 +1,12 @@
 #pragma once
 // The ribbon: the application button at the top left, one category "Veltrane Pagelens" holding
-// one panel "Veltrane Pagelens" with the large buttons Open, Stop, Log, Help and About.
+// one panel "Veltrane Pagelens" with the large buttons Open, Stop, Log, Help and About. The
+// application button opens a menu with "Save Recovered Data...".
 
 #include <QWidget>
 
+class QAction;
+class QMenu;
 class QToolButton;
 
 class CRibbonBar : public QWidget {
@@ -17,6 +20,8 @@ public:
     QToolButton* LogButton() const { return m_pLog; }
     QToolButton* HelpButton() const { return m_pHelp; }
     QToolButton* AboutButton() const { return m_pAbout; }
+    QMenu* ApplicationMenu() const { return m_pApplicationMenu; }
+    QAction* SaveDataAction() const { return m_pSaveData; }
 
 signals:
     void OpenClicked();
@@ -24,12 +29,15 @@ signals:
     void LogClicked();
     void HelpClicked();
     void AboutClicked();
+    void SaveDataClicked();
 
 private:
     QToolButton* AddLargeButton(QWidget* panel, const QString& name, const QString& label, int image,
                                 const QString& tooltip);
 
     QToolButton* m_pApplicationButton = nullptr;
+    QMenu* m_pApplicationMenu = nullptr;
+    QAction* m_pSaveData = nullptr;
     QToolButton* m_pOpen = nullptr;
     QToolButton* m_pStop = nullptr;
     QToolButton* m_pLog = nullptr;

@@ -75,9 +75,14 @@ void CFrameCore::AppendLog(const std::u16string& line)
 
 void CFrameCore::StartCoreWorker(int (CFrameCore::*worker)())
 {
+    StartWorkerTask([this, worker] { (this->*worker)(); });
+}
+
+void CFrameCore::StartWorkerTask(std::function<void()> work)
+{
     m_bWorkerAlive.store(true);
-    m_ui.StartWorker([this, worker] {
-        (this->*worker)();
+    m_ui.StartWorker([this, work = std::move(work)] {
+        work();
         m_bWorkerAlive.store(false);
     });
 }

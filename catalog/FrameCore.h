@@ -5,11 +5,13 @@
 // only through IFrameUi, and the reader reaches it through IReaderLink.
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FrameUi.h"
@@ -33,6 +35,17 @@ struct QueryRow {
     std::u16string name2;
     int32_t objectId = 0;
     int32_t order = 0;
+};
+
+// One row of the relationship catalog: one column pair of a relationship, from the table
+// that refers (`table`, `column`) to the table referred to.
+struct RelationshipRow {
+    std::u16string name;
+    std::u16string table;
+    std::u16string column;
+    std::u16string referencedTable;
+    std::u16string referencedColumn;
+    int32_t options = 0;  // grbit
 };
 
 // Message texts of the frame.
@@ -92,6 +105,8 @@ public:
     static bool WriteLogFile(const std::string& path, const std::vector<std::u16string>& lines);
 
     // ---- workers ----
+    // Hands `work` to the user interface as the one worker; IsBusy holds until it returns.
+    void StartWorkerTask(std::function<void()> work);
     int ScanWorker();
     int RecordLoadWorker();
 
@@ -113,6 +128,15 @@ public:
     // ---- record view ----
     void SetupRecordColumns();
     void FillRecordRows();
+    // Walks the rows of a table as the record list takes them, page by page and slot by slot
+    // while the running flag is set, with the progress bar: every row that can be read,
+    // deleted rows only when they are shown. `visit` gets the row's cells, the data page they
+    // were read from and the row's status text ("Deleted Record", or empty for a live row);
+    // it decides itself whether the row takes a line (a row of blank cells takes none).
+    using RecordRowVisitor = std::function<void(RowCells& cells, int32_t page, std::u16string_view status)>;
+    void WalkRecordRows(int32_t table, const RecordRowVisitor& visit);
+    // Maximum number of table columns that the record list shows.
+    static constexpr int kMaxRecordColumns = 256;
     void ClearRecordList(int count);
 
     // ---- helpers for senders ----
@@ -162,6 +186,7 @@ public:
     std::set<int32_t> m_liveQueryIds;
     std::map<int32_t, std::vector<QueryRow>> m_attributeLists;
     std::vector<TreeNodeData> m_relationshipTags;
+    std::vector<RelationshipRow> m_relationshipRows;  // the rows behind the relationship items, in load order
 
 private:
     // ---- scan driver and record view helpers ----

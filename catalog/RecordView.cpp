@@ -11,7 +11,7 @@
 namespace {
 
 // The list shows at most this many table columns.
-constexpr int kMaxListColumns = 256;
+constexpr int kMaxListColumns = CFrameCore::kMaxRecordColumns;
 constexpr int kColumnWidth = 200;
 // Lines go to the list in blocks of this many.
 constexpr size_t kLinesPerBatch = 4096;
@@ -170,20 +170,17 @@ void CFrameCore::HandOverLines(CRecordLines& batch, size_t& linesShown)
         ShowCaption(CountedCaption(m_strCurrentTable, linesShown));
 }
 
-void CFrameCore::FillRecordRows()
+void CFrameCore::WalkRecordRows(int32_t table, const RecordRowVisitor& visit)
 {
     if (IsRunning() == 0 || !m_pReader)
         return;
     MdbParent& reader = *m_pReader;
-    const int32_t table = m_nCurrentTablePage;
     const bool showDeleted = m_options.showDeletedRecords == 1;
 
     const uint64_t total = reader.CountTableRows(table);
     m_ui.ProgressSetRange(0, static_cast<int64_t>(total) + 1);
     m_ui.ProgressSetPos(0);
 
-    CRecordLines batch;
-    size_t linesShown = m_ui.RecordLineCount();
     uint64_t processed = 0;
     for (int64_t b = 1; IsRunning() == 1; ++b) {
         if (!reader.GotoTablePage(table, b))
@@ -201,7 +198,6 @@ void CFrameCore::FillRecordRows()
                 ++repeated;
                 continue;
             }
-            const int n = CurrentColumnCount();
             RowCells cells = reader.GetRow(i);
             if (cells.empty())
                 continue;
@@ -211,34 +207,48 @@ void CFrameCore::FillRecordRows()
             const bool orphaned = cells[0].rowOrphaned != 0;
             if ((deleted || orphaned) && !showDeleted)
                 continue;  // the cells go with the array
-
-            batch.BeginLine();
-            int blank = 0;
-            for (int j = 0; j < n; ++j) {
-                const std::u16string text = reader.FormatValue(j, cells, page, FORMAT_DISPLAY);
-                // The list has no column for cells beyond its last one.
-                if (j < kMaxListColumns)
-                    batch.AppendCell(text);
-                if (IsBlankCell(text))
-                    ++blank;
-                if (static_cast<size_t>(j) < cells.size())
-                    reader.FreeBuffer(cells[static_cast<size_t>(j)].data);
-            }
-            if (blank == n) {
-                batch.RemoveLastLine();
-                continue;
-            }
-            if (showDeleted)
-                batch.AppendCell(deleted ? kDeletedMark : orphaned ? kOrphanedMark : u"");
-            if (batch.LineCount() >= kLinesPerBatch)
-                HandOverLines(batch, linesShown);
+            visit(cells, page, deleted ? kDeletedMark : orphaned ? kOrphanedMark : u"");
         }
         if (repeated > 0)
             SendLogLine(u"Page " + DecimalText(page) + u": " + DecimalText(repeated) +
                         u" row slots point at a row already read; the row is listed once.");
     }
-    HandOverLines(batch, linesShown);
     m_ui.ProgressSetPos(static_cast<int64_t>(total) + 1);
+}
+
+void CFrameCore::FillRecordRows()
+{
+    if (!m_pReader)
+        return;
+    MdbParent& reader = *m_pReader;
+    const bool showDeleted = m_options.showDeletedRecords == 1;
+
+    CRecordLines batch;
+    size_t linesShown = m_ui.RecordLineCount();
+    WalkRecordRows(m_nCurrentTablePage, [&](RowCells& cells, int32_t page, std::u16string_view status) {
+        const int n = CurrentColumnCount();
+        batch.BeginLine();
+        int blank = 0;
+        for (int j = 0; j < n; ++j) {
+            const std::u16string text = reader.FormatValue(j, cells, page, FORMAT_DISPLAY);
+            // The list has no column for cells beyond its last one.
+            if (j < kMaxListColumns)
+                batch.AppendCell(text);
+            if (IsBlankCell(text))
+                ++blank;
+            if (static_cast<size_t>(j) < cells.size())
+                reader.FreeBuffer(cells[static_cast<size_t>(j)].data);
+        }
+        if (blank == n) {
+            batch.RemoveLastLine();
+            return;
+        }
+        if (showDeleted)
+            batch.AppendCell(status);
+        if (batch.LineCount() >= kLinesPerBatch)
+            HandOverLines(batch, linesShown);
+    });
+    HandOverLines(batch, linesShown);
 }
 
 void CFrameCore::ClearRecordList(int count)

@@ -28,6 +28,7 @@ void CFrameCore::ListRelationships()
     MdbParent& reader = *m_pReader;
 
     m_relationshipsRoot = 0;  // made when the first relationship of this run comes
+    m_relationshipRows.clear();
     const bool showSystemTables = m_options.showSystemTables != 0;
     std::vector<std::array<std::u16string, REL_FIELDS>> liveRows;
     std::vector<std::array<std::u16string, REL_FIELDS>> deletedRows;
@@ -104,6 +105,9 @@ void CFrameCore::InsertRelationshipItem(const std::u16string* texts, const std::
     tag.kind = NodeRelationship;
     tag.extra = TextToInt(texts[REL_GRBIT]);
     m_relationshipTags.push_back(tag);
+    m_relationshipRows.push_back(RelationshipRow{texts[REL_NAME] + nameSuffix, texts[REL_OBJECT], texts[REL_COLUMN],
+                                                 texts[REL_REFERENCED_OBJECT], texts[REL_REFERENCED_COLUMN],
+                                                 tag.extra});
     m_ui.TreeSetTag(item, tag);
     m_ui.TreeSetCheck(item, true);
 }

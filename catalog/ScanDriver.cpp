@@ -134,6 +134,7 @@ int CFrameCore::ScanWorker()
     m_queriesRoot = 0;
     m_relationshipsRoot = 0;
     m_relationshipTags.clear();
+    m_relationshipRows.clear();
     m_ui.TreeDeleteAll();
     m_tablesRoot = m_ui.TreeInsertFirst(TREE_ROOT, u"Tables");
 

@@ -3,6 +3,7 @@
 // database file held under a shared lock, so that any number of command-line runs read one
 // file at once while the viewer, which locks exclusively, keeps them out.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,14 @@ public:
     void RecordDeleteAllLines() override;
     size_t RecordLineCount() override { return CHeadlessUi::RecordLineCount() + m_nPrinted; }
     std::vector<std::u16string> Headings() const;
+    // Called after each change of the progress bar's position.
+    std::function<void()> m_onProgress;
+    void ProgressSetPos(int64_t pos) override
+    {
+        CHeadlessUi::ProgressSetPos(pos);
+        if (m_onProgress)
+            m_onProgress();
+    }
 
 private:
     size_t m_nPrinted = 0;

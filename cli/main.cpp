@@ -5,6 +5,7 @@
 
 #include "CliOptions.h"
 #include "Commands.h"
+#include "ExportCommands.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ const Command kCommands[] = {
     {"sql", RunSqlCommand, "the SQL text rebuilt for one saved query"},
     {"tree", RunTreeCommand, "the tables with their indexes, the queries and the relationships"},
     {"scan", RunScanCommand, "the log of a scan run, then the tree"},
+    {"export", RunExportCommand, "saves the recovered tables: SQLite database, SQL script or CSV/TSV folder"},
+    {"schema", RunSchemaCommand, "the DDL of the export: tables, keys, indexes and foreign keys"},
 };
 
 void PrintUsage()

@@ -46,6 +46,15 @@ public:
                                        uint8_t row) = 0;
     virtual std::u16string DecodeText(RowCells& cells, int col, int32_t page) = 0;
     virtual std::u16string FormatDateTime(RowCells& cells, int col);
+    // Loads the whole long binary (OLE) value of column `col` into the cell: data holds the
+    // object's bytes (plus two zero bytes) and length its size. False when the reference
+    // cannot be followed; a chain that breaks off leaves the part gathered so far.
+    virtual bool ReadLongBinary(int col, RowCells& cells, int32_t page);
+    // One piece of a chained long value: appends the piece that `ref` points at to `object`
+    // and moves `ref` on to the next piece (page 0 at the end). Returns the bytes appended.
+    virtual uint16_t ReadLongBinaryPage(std::vector<uint8_t>& object, LongValueRef& ref);
+    // A long value that lies in one row of one page: appends its bytes to `object`.
+    virtual bool ReadLongBinaryRow(std::vector<uint8_t>& object, const LongValueRef& ref);
     virtual std::u16string CleanName(const std::u16string& name);
     // Opens the database file read-only with exclusive access; also takes the page geometry.
     virtual bool OpenFile(const std::string& path);

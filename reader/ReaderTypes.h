@@ -100,6 +100,21 @@ struct RowCell {
     void TakeBytes(const uint8_t* src, int32_t count, int32_t padding = 2);
 };
 
+// The 12-byte reference that a row holds for a long value (memo or OLE): the value's length
+// in bytes 0-2 and its kind in byte 3 (80h: the value follows the reference; 40h: it fills
+// one row of another page; else a chain of rows), then the row slot and the 3-byte number
+// of the page that holds the value or its first piece.
+struct LongValueRef {
+    uint32_t length = 0;
+    uint8_t kind = 0;
+    uint8_t row = 0;
+    uint32_t page = 0;
+};
+enum : uint8_t {
+    LVAL_INLINE = 0x80,
+    LVAL_SINGLE_PAGE = 0x40,
+};
+
 // The cells of one row, one per column of the current table, in column-list order.
 // An empty array stands for "no row".
 using RowCells = std::vector<RowCell>;

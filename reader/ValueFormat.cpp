@@ -101,8 +101,11 @@ std::u16string MdbParent::FormatValue(int col, RowCells& cells, int32_t page, in
             text = DecodeText(cells, col, page);
         break;
     case COL_OLE:
-        // Only the marker is shown; loading whole objects belongs to the saving feature.
+        // Only the marker is shown; for saving, the whole object is loaded into the cell,
+        // where it stays for the caller.
         text = u"OLE";
+        if (mode == FORMAT_EXPORT && present)
+            ReadLongBinary(col, cells, page);
         break;
     case COL_MEMO:
         if (present && length >= 0)

@@ -1,0 +1,262 @@
+// pagelens-cli export and schema: one scan run through the frame core, then the save of the
+// recovered data or the DDL of the tables.
+
+#include "ExportCommands.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "CliOptions.h"
+#include "CliSession.h"
+#include "Ddl.h"
+#include "RecoveredDataExport.h"
+#include "SqlScriptWriter.h"
+#include "TextUtil.h"
+
+namespace {
+
+const char* const kDeletedRowsHelp =
+    "  --hide-deleted       leave out the rows marked as deleted and the pagelens_status\n"
+    "                       column (and the tables that the catalog marks as deleted)\n";
+const char* const kExportExitHelp = "\nExit status: 0 done, 1 failed (the reason is printed), 2 usage error, 3 no such table.\n";
+
+std::string Help(const char* head, const char* own)
+{
+    return std::string(head) + "\nOptions:\n" + own + kDeletedRowsHelp + kScanOptionsHelp + kGeneralOptionsHelp +
+           kExportExitHelp;
+}
+
+const CliCommand kExport{
+    "export",
+    Help("Usage: pagelens-cli export FILE OUT [options]\n"
+         "Saves the tables of FILE that 'pagelens-cli tables' lists with the same options: their\n"
+         "columns and rows (full-precision numbers, exact Currency and Decimal digits, dates as\n"
+         "YYYY-MM-DD HH:MM:SS, whole memos and OLE objects), their keys and indexes, the\n"
+         "relationships as foreign keys and the saved queries. A column pagelens_status marks\n"
+         "deleted rows. OUT is written under a temporary name beside it and takes its name only\n"
+         "when complete; FILE is never written.\n",
+         "  --format F           sqlite (a new SQLite database), sql (an SQL script), csv or tsv\n"
+         "                       (a folder of one file per table, and queries.sql); by default\n"
+         "                       from OUT's name: .sqlite, .sqlite3, .db give sqlite, .sql gives\n"
+         "                       sql, anything else csv\n"
+         "  --dialect D          the SQL of a script: postgresql (default, for psql) or sqlite\n"
+         "  --force              replace an existing OUT\n"),
+    {"FILE", "OUT"},
+    kOptScan | kOptHideDeleted};
+
+const CliCommand kSchema{
+    "schema",
+    Help("Usage: pagelens-cli schema FILE [TABLE...] [options]\n"
+         "Prints the DDL of the export of FILE: CREATE TABLE with the columns and their types,\n"
+         "the primary keys and indexes, and the foreign keys, for every table that\n"
+         "'pagelens-cli tables' lists or for the TABLE names given.\n",
+         "  --dialect D          postgresql (default) or sqlite\n"),
+    {"FILE"},
+    kOptScan | kOptHideDeleted};
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+void PrintLine(FILE* out, const std::u16string& text)
+{
+    std::fprintf(out, "%s\n", U16ToUtf8(text).c_str());
+}
+
+// The options of export and schema, taken out of the arguments before the common parser sees
+// the rest.
+struct ExportOptions {
+    std::string format;  // empty: from OUT's name
+    std::string dialect = "postgresql";
+    bool force = false;
+    std::vector<std::string> tables;  // schema: the TABLE names after FILE
+};
+
+// -1 when the command runs, else its exit status.
+int Parse(const Args& args, const CliCommand& command, CliOptions& options, ExportOptions& own)
+{
+    const bool exporting = std::string(command.name) == "export";
+    Args rest;
+    size_t positional = 0;
+    bool optionsEnded = false;
+    auto keepPositional = [&](const std::string& a) {
+        if (exporting || positional++ < command.positionals.size())
+            rest.push_back(a);
+        else
+            own.tables.push_back(a);
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (optionsEnded || a == "-" || a.empty() || a[0] != '-') {
+            keepPositional(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+            rest.push_back(a);
+            continue;
+        }
+        const size_t equals = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
+        const std::string name = a.substr(0, equals);
+        auto value = [&](std::string& out) {
+            if (equals != std::string::npos)
+                out = a.substr(equals + 1);
+            else if (i + 1 < args.size())
+                out = args[++i];
+            else
+                return false;
+            return true;
+        };
+        std::string v;
+        if (name == "--format" && exporting) {
+            if (!value(v))
+                return UsageError(command.name, "option '--format' needs a value");
+            v = Lower(v);
+            if (v != "sqlite" && v != "sql" && v != "csv" && v != "tsv")
+                return UsageError(command.name, "unknown format '" + v + "' (sqlite, sql, csv or tsv)");
+            own.format = v;
+        } else if (name == "--dialect") {
+            if (!value(v))
+                return UsageError(command.name, "option '--dialect' needs a value");
+            v = Lower(v);
+            if (v != "postgresql" && v != "sqlite")
+                return UsageError(command.name, "unknown dialect '" + v + "' (postgresql or sqlite)");
+            own.dialect = v;
+        } else if (name == "--force" && exporting) {
+            if (equals != std::string::npos)
+                return UsageError(command.name, "option '--force' takes no value");
+            own.force = true;
+        } else if ((a == "--mode" || a == "--file-version") && i + 1 < args.size()) {
+            rest.push_back(a);
+            rest.push_back(args[++i]);
+        } else {
+            rest.push_back(a);
+        }
+    }
+    switch (ParseCliOptions(rest, command, options)) {
+    case CliParse::Done:
+        return 0;
+    case CliParse::Usage:
+        return 2;
+    case CliParse::Run:
+        break;
+    }
+    return -1;
+}
+
+// While standard error is a terminal, a progress line shows the table being saved, its rows
+// and a bar; log lines are printed above it.
+class CProgressLine {
+public:
+    explicit CProgressLine(CCliUi& ui) : m_ui(ui), m_bTerminal(::isatty(STDERR_FILENO) == 1) {}
+    ~CProgressLine() { Clear(); }
+
+    void Draw()
+    {
+        if (!m_bTerminal)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (m_bDrawn && now - m_lastDraw < std::chrono::milliseconds(100))
+            return;
+        m_lastDraw = now;
+        const int64_t span = std::max<int64_t>(m_ui.m_nProgressUpper - m_ui.m_nProgressLower, 1);
+        const int64_t done = std::clamp<int64_t>(m_ui.m_nProgressPos - m_ui.m_nProgressLower, 0, span);
+        constexpr int kWidth = 30;
+        const int filled = static_cast<int>(done * kWidth / span);
+        std::string bar(static_cast<size_t>(filled), '#');
+        bar.append(static_cast<size_t>(kWidth - filled), '.');
+        std::fprintf(stderr, "\r\033[K%.40s  %lld/%lld rows [%s]", U16ToUtf8(m_ui.m_strCaption).c_str(),
+                     static_cast<long long>(done), static_cast<long long>(span), bar.c_str());
+        std::fflush(stderr);
+        m_bDrawn = true;
+    }
+    void Clear()
+    {
+        if (m_bDrawn) {
+            std::fputs("\r\033[K", stderr);
+            m_bDrawn = false;
+        }
+    }
+
+private:
+    CCliUi& m_ui;
+    bool m_bTerminal;
+    bool m_bDrawn = false;
+    std::chrono::steady_clock::time_point m_lastDraw{};
+};
+
+}  // namespace
+
+int RunExportCommand(const Args& args)
+{
+    CliOptions options;
+    ExportOptions own;
+    if (int rc = Parse(args, kExport, options, own); rc >= 0)
+        return rc;
+    ExportRequest request;
+    request.outPath = options.positional[1];
+    request.force = own.force;
+    request.dialect = own.dialect == "sqlite" ? SqlDialect::Sqlite : SqlDialect::PostgreSql;
+    request.format = own.format.empty()       ? FormatFromPath(request.outPath)
+                     : own.format == "sqlite" ? ExportFormat::Sqlite
+                     : own.format == "sql"    ? ExportFormat::SqlScript
+                     : own.format == "tsv"    ? ExportFormat::Tsv
+                                              : ExportFormat::Csv;
+    // A file-size limit then makes a write fail (and the save end cleanly) instead of ending
+    // the process with a partial temporary file behind.
+    ::signal(SIGXFSZ, SIG_IGN);
+
+    CCliSession session;
+    if (!session.Scan(options))
+        return 1;
+    CProgressLine progress(session.m_ui);
+    session.m_ui.m_onLogLine = [&](const std::u16string& line) {
+        progress.Clear();
+        PrintLine(stderr, line);
+    };
+    session.m_ui.m_onProgress = [&] { progress.Draw(); };
+    CRecoveredDataExport save(session.m_core);
+    const ExportResult result = save.SaveDatabase(request);
+    progress.Clear();
+    if (result != ExportResult::Done) {
+        std::fprintf(stderr, "pagelens-cli: %s\n", save.Error().empty() ? "the save was stopped" : save.Error().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int RunSchemaCommand(const Args& args)
+{
+    CliOptions options;
+    ExportOptions own;
+    if (int rc = Parse(args, kSchema, options, own); rc >= 0)
+        return rc;
+    CCliSession session;
+    if (!session.Scan(options))
+        return 1;
+    std::vector<std::u16string> only;
+    for (const std::string& name : own.tables) {
+        const TreeItem item = session.FindNamed(name, NodeTable, options);
+        if (item == TREE_ROOT)
+            return 3;
+        only.push_back(session.m_ui.TreeGetText(item));
+    }
+    const ExportSchema schema = CollectExportSchema(session.m_core, only);
+    for (const std::u16string& note : schema.notes)
+        PrintLine(stderr, note);
+    CSqlScriptWriter writer(stdout, own.dialect == "sqlite" ? SqlDialect::Sqlite : SqlDialect::PostgreSql, false);
+    writer.m_log = [](const std::u16string& line) { PrintLine(stderr, line); };
+    if (!writer.Begin(schema) || !writer.Finish()) {
+        std::fprintf(stderr, "pagelens-cli: %s\n", writer.Error().c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The CSV and TSV folder target: one UTF-8 file per table with a heading line (CSV as RFC
+// 4180 with every text field quoted and null as an empty unquoted field; TSV with tab, CR, LF
+// and backslash written as \t, \r, \n, \\), and queries.sql with the rebuilt SQL.
+
+#include <cstdio>
+#include <string>
+
+#include "ExportWriter.h"
+
+class CDelimitedWriter : public IExportWriter {
+public:
+    // `folder` exists and is empty; `tabs` chooses TSV.
+    CDelimitedWriter(std::string folder, bool tabs);
+    ~CDelimitedWriter() override;
+
+    bool Begin(const ExportSchema& schema) override;
+    bool BeginTable(size_t table) override;
+    bool WriteRow(const std::vector<CDataValue>& values) override;
+    bool EndTable() override;
+    bool Finish() override;
+
+    // One field: the text as a CSV field (quoted, '"' doubled) or as a TSV field (escaped),
+    // followed by the separator or, with `endOfLine`, a line feed.
+    static void WriteCsvField(std::string& out, std::u16string_view text, bool endOfLine);
+    static void WriteTsvField(std::string& out, std::u16string_view text, bool endOfLine);
+
+private:
+    bool Put(const std::string& text);
+    bool CloseFile();
+
+    std::string m_strFolder;
+    bool m_bTabs;
+    const ExportSchema* m_pSchema = nullptr;
+    std::vector<std::u16string> m_fileNames;  // taken so far (compared without case)
+    FILE* m_pFile = nullptr;
+    std::string m_strLine;
+};
+
+// A file name for a table name: path separators, control characters and ':' become '_',
+// a leading '.' gets a '_' before it, the empty name becomes "table", and a name longer than
+// 200 bytes of UTF-8 is cut; nothing can lead outside the folder.
+std::u16string SafeFileName(const std::u16string& name);

@@ -1,0 +1,43 @@
+#pragma once
+// One target of a save (SQLite database, SQL script, CSV or TSV folder). The driver hands it
+// the schema, then each table's rows, then asks it to finish; it writes to the temporary path
+// it was given and never to the final one. Failures are results: false, with the reason in
+// Error().
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DataValue.h"
+#include "ExportSchema.h"
+
+class IExportWriter {
+public:
+    virtual ~IExportWriter() = default;
+    virtual bool Begin(const ExportSchema& schema) = 0;
+    virtual bool BeginTable(size_t table) = 0;
+    // One row: one value per column of the table, the status column included.
+    virtual bool WriteRow(const std::vector<CDataValue>& values) = 0;
+    virtual bool EndTable() = 0;
+    // Keys and indexes, foreign keys, queries and relationships; then everything is written
+    // out and flushed to the disk.
+    virtual bool Finish() = 0;
+    const std::string& Error() const { return m_strError; }
+
+    // Receives the log lines of the writer (indexes made non-unique, queries without a view).
+    std::function<void(const std::u16string&)> m_log;
+
+protected:
+    void Log(const std::u16string& line)
+    {
+        if (m_log)
+            m_log(line);
+    }
+    bool Fail(const std::string& error)
+    {
+        if (m_strError.empty())
+            m_strError = error;
+        return false;
+    }
+    std::string m_strError;
+};

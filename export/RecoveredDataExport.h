@@ -1,0 +1,61 @@
+#pragma once
+// Saving recovered data: after a scan, the tables of the tree with the rows that the record
+// list would show, their keys and indexes, the relationships and the queries go into a new
+// SQLite database, an SQL script or a folder of CSV/TSV files. It runs on the worker thread
+// of the frame core like a table load: progress through the progress bar, log lines through
+// the log, and the stop request ends it with nothing written.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ExportSchema.h"
+#include "SqlText.h"
+
+class CFrameCore;
+class IExportWriter;
+
+enum class ExportFormat { Sqlite, SqlScript, Csv, Tsv };
+
+struct ExportRequest {
+    std::string outPath;
+    ExportFormat format = ExportFormat::Sqlite;
+    SqlDialect dialect = SqlDialect::PostgreSql;
+    bool force = false;
+    // Whether deleted and orphaned rows, and the pagelens_status column that marks them, are
+    // saved; unset: as the scan's "Show Deleted Records" option shows them.
+    std::optional<bool> includeDeleted;
+};
+
+enum class ExportResult { Done, Stopped, Failed };
+
+// The format that OUT's name asks for: .sqlite, .sqlite3 and .db give SQLite, .sql a script,
+// anything else a CSV folder.
+ExportFormat FormatFromPath(const std::string& out);
+
+class CRecoveredDataExport {
+public:
+    explicit CRecoveredDataExport(CFrameCore& core);
+
+    // The whole save. Sets the running flag for its duration (Stop clears it).
+    ExportResult SaveDatabase(const ExportRequest& request);
+    // The reason of the last failure, in plain words.
+    const std::string& Error() const { return m_strError; }
+    // Number of rows written by the last save.
+    uint64_t RowsWritten() const { return m_nRows; }
+    // Number of tables saved by the last save.
+    size_t TablesWritten() const { return m_nTables; }
+
+private:
+    // Checks the target and collects the schema; creates the writer.
+    bool BeginExport(const ExportRequest& request);
+    // Writes one table's rows; false when writing failed.
+    bool ExportTable(size_t table, IExportWriter& writer);
+    void Log(const std::u16string& line);
+
+    CFrameCore& m_core;
+    ExportSchema m_schema;
+    std::string m_strError;
+    uint64_t m_nRows = 0;
+    size_t m_nTables = 0;
+};

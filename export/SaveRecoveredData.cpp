@@ -1,0 +1,107 @@
+#include "SaveRecoveredData.h"
+
+#include <sys/stat.h>
+
+#include "FrameCore.h"
+#include "TextUtil.h"
+
+const std::array<SaveFormatChoice, 5> kSaveFormatChoices{{
+    {u"SQLite database", ExportFormat::Sqlite, SqlDialect::PostgreSql, false, ".sqlite"},
+    {u"SQL script for PostgreSQL", ExportFormat::SqlScript, SqlDialect::PostgreSql, false, ".sql"},
+    {u"SQL script for SQLite", ExportFormat::SqlScript, SqlDialect::Sqlite, false, ".sql"},
+    {u"CSV folder", ExportFormat::Csv, SqlDialect::PostgreSql, true, ""},
+    {u"TSV folder", ExportFormat::Tsv, SqlDialect::PostgreSql, true, ""},
+}};
+
+namespace {
+
+std::u16string Count(uint64_t n)
+{
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+}  // namespace
+
+ExportRequest MakeSaveRequest(const std::string& outPath, size_t index, bool includeDeleted)
+{
+    const SaveFormatChoice& choice = kSaveFormatChoices.at(index);
+    ExportRequest request;
+    request.outPath = outPath;
+    request.format = choice.format;
+    request.dialect = choice.dialect;
+    request.includeDeleted = includeDeleted;
+    return request;
+}
+
+std::string DefaultSavePath(const std::string& databasePath, size_t index)
+{
+    const SaveFormatChoice& choice = kSaveFormatChoices.at(index);
+    std::string base = databasePath;
+    const size_t slash = base.find_last_of('/');
+    const size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
+        base.erase(dot);
+    if (choice.folder)
+        return base + (choice.format == ExportFormat::Tsv ? "-tsv" : "-csv");
+    return base + choice.suffix;
+}
+
+bool CanSaveRecoveredData(const CFrameCore& core)
+{
+    return core.m_pReader != nullptr && core.m_tablesRoot != 0 && !core.IsBusy();
+}
+
+bool StartSaveRecoveredData(CFrameCore& core, ExportRequest request)
+{
+    if (core.IsBusy()) {
+        core.m_ui.MessageBox(MSG_STOP_RUNNING_FIRST, MsgButtons::Ok, MsgIcon::Information);
+        return false;
+    }
+    if (!CanSaveRecoveredData(core) || request.outPath.empty())
+        return false;
+    struct stat existing {};
+    if (!request.force && ::lstat(request.outPath.c_str(), &existing) == 0) {
+        const std::u16string question =
+            Utf8ToU16(request.outPath) + u" already exists. Do you want to replace it?";
+        if (core.m_ui.MessageBox(question, MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
+            return false;
+        request.force = true;
+    }
+
+    core.m_bStopRequested.store(false);
+    core.SetRunning(1);
+    core.m_ui.ProgressShow(true);
+    core.m_ui.ProgressSetPos(0);
+    core.StartWorkerTask([&core, request] {
+        // The save walks every table through the reader's current definition; the table
+        // that the record list shows gets its own back afterwards.
+        const int32_t shownTable = core.m_nCurrentTablePage;
+        CRecoveredDataExport save(core);
+        const ExportResult result = save.SaveDatabase(request);
+        core.m_nCurrentTablePage = shownTable;
+        if (core.m_pReader && shownTable > 0 && static_cast<uint64_t>(shownTable) <= core.m_pReader->m_nPageCount)
+            core.m_pReader->ParseTableDef(shownTable);
+        core.SetRunning(0);
+        core.m_ui.ProgressShow(false);
+        core.ShowCaption(Utf8ToU16(core.m_options.filePath));
+        const std::u16string message = SaveOutcomeMessage(result, save, request.outPath);
+        core.m_ui.MessageBox(message, MsgButtons::Ok, MsgIcon::Information);
+    });
+    return true;
+}
+
+std::u16string SaveOutcomeMessage(ExportResult result, const CRecoveredDataExport& save, const std::string& outPath)
+{
+    const std::u16string path = Utf8ToU16(outPath);
+    switch (result) {
+    case ExportResult::Done:
+        return u"Recovered data has been saved to " + path + u" (tables: " + Count(save.TablesWritten()) +
+               u", records: " + Count(save.RowsWritten()) + u").";
+    case ExportResult::Stopped:
+        return u"Saving recovered data was stopped; " + path + u" was not written.";
+    case ExportResult::Failed:
+        break;
+    }
+    return u"Recovered data could not be saved: " + Utf8ToU16(save.Error());
+}

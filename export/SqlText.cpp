@@ -1,0 +1,96 @@
+#include "SqlText.h"
+
+#include <cmath>
+
+#include "TextUtil.h"
+
+namespace {
+
+std::string Quoted(std::u16string_view text, char quote)
+{
+    std::u16string clean;
+    clean.reserve(text.size());
+    for (char16_t c : text)
+        if (c != 0)
+            clean.push_back(c);
+    const std::string utf8 = U16ToUtf8(clean);
+    std::string out;
+    out.reserve(utf8.size() + 2);
+    out.push_back(quote);
+    for (char c : utf8) {
+        out.push_back(c);
+        if (c == quote)
+            out.push_back(quote);
+    }
+    out.push_back(quote);
+    return out;
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (uint8_t b : bytes) {
+        out.push_back(kHex[b >> 4]);
+        out.push_back(kHex[b & 15]);
+    }
+    return out;
+}
+
+std::string Ascii(std::u16string_view text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+std::string QuoteIdentifier(std::u16string_view name)
+{
+    return Quoted(name, '"');
+}
+
+std::string QuoteLiteral(std::u16string_view text)
+{
+    return Quoted(text, '\'');
+}
+
+size_t CodePointCount(std::u16string_view text)
+{
+    size_t count = 0;
+    for (char16_t c : text)
+        if (c < 0xDC00 || c > 0xDFFF)
+            ++count;
+    return count;
+}
+
+std::string SqlLiteral(const CDataValue& value, SqlDialect dialect)
+{
+    const bool pg = dialect == SqlDialect::PostgreSql;
+    switch (value.kind) {
+    case DataKind::Null:
+        return "NULL";
+    case DataKind::Integer:
+        return std::to_string(value.integer);
+    case DataKind::Boolean:
+        return pg ? (value.integer != 0 ? "true" : "false") : (value.integer != 0 ? "1" : "0");
+    case DataKind::Real:
+        if (std::isnan(value.real))
+            return pg ? "'NaN'" : "NULL";
+        if (std::isinf(value.real))
+            return pg ? (value.real < 0 ? "'-Infinity'" : "'Infinity'") : (value.real < 0 ? "-9e999" : "9e999");
+        return RealText(value.real);
+    case DataKind::Decimal:
+        // PostgreSQL takes the digits as a numeric constant; SQLite keeps them as text.
+        if (pg && value.text.find_first_not_of(u"-.0123456789") == std::u16string::npos && !value.text.empty())
+            return Ascii(value.text);
+        return QuoteLiteral(value.text);
+    case DataKind::Binary:
+        return pg ? "'\\x" + Hex(value.bytes) + "'" : "X'" + Hex(value.bytes) + "'";
+    case DataKind::DateTime:
+    case DataKind::Text:
+    case DataKind::Guid:
+        return QuoteLiteral(value.text);
+    }
+    return "NULL";
+}

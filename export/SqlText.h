@@ -1,0 +1,25 @@
+#pragma once
+// Names and values written into SQL text. Every name from the database file is quoted as an
+// identifier and every value as a literal, so that nothing a name or a value holds can end
+// a statement or change what it does.
+
+#include <string>
+#include <string_view>
+
+#include "DataValue.h"
+
+enum class SqlDialect { PostgreSql, Sqlite };
+
+// "name" with every '"' doubled, as UTF-8; NUL characters are left out (no SQL name holds one).
+std::string QuoteIdentifier(std::u16string_view name);
+
+// 'text' with every '\'' doubled, as UTF-8; NUL characters are left out. PostgreSQL reads it
+// this way with standard_conforming_strings on, which the script sets.
+std::string QuoteLiteral(std::u16string_view text);
+
+// A value as an SQL literal of the dialect: NULL, numbers, 'text', booleans and binary
+// literals (X'..' in SQLite, '\x..' bytea in PostgreSQL).
+std::string SqlLiteral(const CDataValue& value, SqlDialect dialect);
+
+// Number of characters (code points) of a UTF-16 text.
+size_t CodePointCount(std::u16string_view text);

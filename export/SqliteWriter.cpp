@@ -1,0 +1,299 @@
+// The SQLite database target, written through libsqlite3.
+//
+// No text from the database file is ever run as SQL of its own: names and values reach SQLite
+// as quoted identifiers and bound parameters, every statement is prepared alone and must use
+// up its whole text, and a saved query becomes a view only after SQLite has prepared its text
+// as exactly one read-only SELECT under an authorizer that allows nothing but reading.
+
+#include "SqliteWriter.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cctype>
+
+#include "Ddl.h"
+#include "TextUtil.h"
+#include "UniqueKeys.h"
+
+namespace {
+
+// Whitespace and ';' only.
+bool IsEmptyTail(const char* tail)
+{
+    for (; tail != nullptr && *tail != 0; ++tail)
+        if (!std::isspace(static_cast<unsigned char>(*tail)) && *tail != ';')
+            return false;
+    return true;
+}
+
+// Allows what a SELECT needs to read tables; refuses everything else (ATTACH, PRAGMA,
+// writes, schema changes).
+int ReadOnlyAuthorizer(void*, int action, const char*, const char*, const char*, const char*)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+std::string TrimStatementEnd(std::string text)
+{
+    while (!text.empty() && (std::isspace(static_cast<unsigned char>(text.back())) || text.back() == ';'))
+        text.pop_back();
+    return text;
+}
+
+bool StartsWithSelect(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    static const char kSelect[] = "select";
+    for (size_t k = 0; k < 6; ++k, ++i)
+        if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != kSelect[k])
+            return false;
+    return i == text.size() || !std::isalnum(static_cast<unsigned char>(text[i]));
+}
+
+}  // namespace
+
+CSqliteWriter::CSqliteWriter(std::string path) : m_strPath(std::move(path)) {}
+
+CSqliteWriter::~CSqliteWriter()
+{
+    sqlite3_finalize(m_pInsert);
+    if (m_pDb != nullptr)
+        sqlite3_close_v2(m_pDb);
+}
+
+bool CSqliteWriter::Execute(const std::string& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(m_pDb, sql.c_str(), static_cast<int>(sql.size()), &statement, &tail);
+    if (rc != SQLITE_OK || statement == nullptr || !IsEmptyTail(tail)) {
+        sqlite3_finalize(statement);
+        return Fail(rc != SQLITE_OK ? sqlite3_errmsg(m_pDb) : "a statement was not one statement");
+    }
+    rc = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        return Fail(sqlite3_errmsg(m_pDb));
+    return true;
+}
+
+bool CSqliteWriter::Begin(const ExportSchema& schema)
+{
+    m_pSchema = &schema;
+    if (sqlite3_open_v2(m_strPath.c_str(), &m_pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        return Fail(m_pDb != nullptr ? sqlite3_errmsg(m_pDb) : "cannot open the new database");
+    sqlite3_extended_result_codes(m_pDb, 1);
+    sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    // The file is new and is renamed into place only when complete: no journal is needed.
+    if (!Execute("PRAGMA journal_mode = OFF;") || !Execute("PRAGMA synchronous = OFF;") || !Execute("BEGIN;"))
+        return false;
+    for (const ExportTable& table : schema.tables)
+        if (!Execute(BuildCreateTable(schema, table, SqlDialect::Sqlite)))
+            return false;
+    for (const std::string& create : BuildCatalogTables(SqlDialect::Sqlite))
+        if (!Execute(create))
+            return false;
+    m_unique.assign(schema.tables.size(), {});
+    return true;
+}
+
+bool CSqliteWriter::BeginTable(size_t table)
+{
+    m_nTable = table;
+    const ExportTable& t = m_pSchema->tables[table];
+    m_pKeys = std::make_unique<CUniqueKeys>(t);
+    std::string sql = "INSERT INTO " + QuoteIdentifier(t.name) + " VALUES (";
+    const size_t count = std::max<size_t>(t.columns.size(), 1);
+    for (size_t i = 0; i < count; ++i)
+        sql += i == 0 ? "?" : ", ?";
+    sql += ");";
+    sqlite3_finalize(m_pInsert);
+    m_pInsert = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(m_pDb, sql.c_str(), static_cast<int>(sql.size()), &m_pInsert, &tail) != SQLITE_OK ||
+        !IsEmptyTail(tail))
+        return Fail(sqlite3_errmsg(m_pDb));
+    return true;
+}
+
+bool CSqliteWriter::WriteRow(const std::vector<CDataValue>& values)
+{
+    m_pKeys->Add(values);
+    sqlite3_reset(m_pInsert);
+    sqlite3_clear_bindings(m_pInsert);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const CDataValue& v = values[i];
+        const int p = static_cast<int>(i) + 1;
+        int rc = SQLITE_OK;
+        switch (v.kind) {
+        case DataKind::Null:
+            rc = sqlite3_bind_null(m_pInsert, p);
+            break;
+        case DataKind::Integer:
+        case DataKind::Boolean:
+            rc = sqlite3_bind_int64(m_pInsert, p, v.integer);
+            break;
+        case DataKind::Real:
+            rc = sqlite3_bind_double(m_pInsert, p, v.real);
+            break;
+        case DataKind::Binary:
+            rc = v.bytes.empty() ? sqlite3_bind_zeroblob(m_pInsert, p, 0)
+                                 : sqlite3_bind_blob64(m_pInsert, p, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT);
+            break;
+        default: {
+            const std::string text = U16ToUtf8(v.text);
+            rc = sqlite3_bind_text64(m_pInsert, p, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK)
+            return Fail(sqlite3_errmsg(m_pDb));
+    }
+    if (sqlite3_step(m_pInsert) != SQLITE_DONE)
+        return Fail(sqlite3_errmsg(m_pDb));
+    return true;
+}
+
+bool CSqliteWriter::EndTable()
+{
+    m_unique[m_nTable] = m_pKeys->Unique();
+    m_pKeys.reset();
+    sqlite3_finalize(m_pInsert);
+    m_pInsert = nullptr;
+    return true;
+}
+
+bool CSqliteWriter::CreateIndexes(size_t table)
+{
+    const ExportTable& t = m_pSchema->tables[table];
+    for (size_t i = 0; i < t.indexes.size(); ++i) {
+        const ExportIndex& index = t.indexes[i];
+        bool keepUnique = (index.unique || index.primary) && m_unique[table][i];
+        if ((index.unique || index.primary) && !keepUnique)
+            Log(u"Index " + index.name + u" of table " + t.name +
+                u" is created without UNIQUE: the recovered rows repeat its key.");
+        if (!Execute(BuildIndexStatement(t, index, SqlDialect::Sqlite, keepUnique))) {
+            // A key that SQLite finds repeated where the rows' values did not show it.
+            const int code = sqlite3_errcode(m_pDb);
+            if (!keepUnique || (code & 0xFF) != SQLITE_CONSTRAINT)
+                return false;
+            m_strError.clear();
+            Log(u"Index " + index.name + u" of table " + t.name +
+                u" is created without UNIQUE: the recovered rows repeat its key.");
+            if (!Execute(BuildIndexStatement(t, index, SqlDialect::Sqlite, false)))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool CSqliteWriter::FillCatalogTables()
+{
+    auto insert = [&](const char16_t* table, const std::vector<std::u16string>& values) {
+        std::string sql = "INSERT INTO " + QuoteIdentifier(table) + " VALUES (";
+        for (size_t i = 0; i < values.size(); ++i)
+            sql += i == 0 ? "?" : ", ?";
+        sql += ");";
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_pDb, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            return Fail(sqlite3_errmsg(m_pDb));
+        for (size_t i = 0; i < values.size(); ++i) {
+            const std::string text = U16ToUtf8(values[i]);
+            sqlite3_bind_text64(statement, static_cast<int>(i) + 1, text.data(), text.size(), SQLITE_TRANSIENT,
+                                SQLITE_UTF8);
+        }
+        const int rc = sqlite3_step(statement);
+        sqlite3_finalize(statement);
+        return rc == SQLITE_DONE ? true : Fail(sqlite3_errmsg(m_pDb));
+    };
+    for (const ExportQuery& query : m_pSchema->queries)
+        if (!insert(kQueriesTableName, {query.name, query.type, query.sql}))
+            return false;
+    for (const ExportRelationship& rel : m_pSchema->relationships)
+        if (!insert(kRelationshipsTableName,
+                    {rel.name, rel.fromTable, JoinNames(rel.fromColumns), rel.toTable, JoinNames(rel.toColumns)}))
+            return false;
+    return true;
+}
+
+void CSqliteWriter::CreateViews()
+{
+    std::vector<std::u16string> names{kQueriesTableName, kRelationshipsTableName};
+    for (const ExportTable& table : m_pSchema->tables)
+        names.push_back(table.name);
+    for (const ExportQuery& query : m_pSchema->queries) {
+        if (!query.select)
+            continue;
+        const std::string text = U16ToUtf8(query.sql);
+        // The text alone: one statement, nothing after it, read-only, a SELECT, and allowed by
+        // an authorizer that permits reading only. Preparing runs nothing.
+        sqlite3_set_authorizer(m_pDb, ReadOnlyAuthorizer, nullptr);
+        sqlite3_stmt* statement = nullptr;
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v2(m_pDb, text.c_str(), static_cast<int>(text.size()), &statement, &tail);
+        const bool plainSelect = rc == SQLITE_OK && statement != nullptr && IsEmptyTail(tail) &&
+                                 sqlite3_stmt_readonly(statement) != 0 && sqlite3_stmt_isexplain(statement) == 0 &&
+                                 sqlite3_column_count(statement) > 0 && StartsWithSelect(text);
+        sqlite3_finalize(statement);
+        sqlite3_set_authorizer(m_pDb, nullptr, nullptr);
+        const size_t before = names.size();
+        const std::u16string viewName = UniqueName(query.name, names);
+        if (!plainSelect || viewName != query.name) {
+            if (names.size() > before)
+                names.pop_back();
+            Log(u"Query " + query.name + u" is kept in " + kQueriesTableName +
+                (plainSelect ? u" only: a table has its name." : u" only: SQLite does not take its text as a view."));
+            continue;
+        }
+        // The accepted text, without its final ';', after a fixed prefix: still one statement.
+        if (!Execute("CREATE VIEW " + QuoteIdentifier(query.name) + " AS " + TrimStatementEnd(text) + ";")) {
+            m_strError.clear();
+            Log(u"Query " + query.name + u" is kept in " + kQueriesTableName +
+                u" only: SQLite does not take its text as a view.");
+        }
+    }
+}
+
+bool CSqliteWriter::Close()
+{
+    if (sqlite3_close(m_pDb) != SQLITE_OK)
+        return Fail(sqlite3_errmsg(m_pDb));
+    m_pDb = nullptr;
+    // synchronous is off: the file reaches the disk here, before it is renamed into place.
+    const int fd = ::open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Fail("cannot reopen the new database to flush it");
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced ? true : Fail("the new database could not be flushed to the disk");
+}
+
+bool CSqliteWriter::Finish()
+{
+    for (size_t t = 0; t < m_pSchema->tables.size(); ++t) {
+        if (m_unique[t].size() != m_pSchema->tables[t].indexes.size())
+            m_unique[t].assign(m_pSchema->tables[t].indexes.size(), true);
+        if (!CreateIndexes(t))
+            return false;
+    }
+    if (!FillCatalogTables())
+        return false;
+    CreateViews();
+    if (!Execute("COMMIT;"))
+        return false;
+    return Close();
+}

@@ -1,0 +1,221 @@
+// "Save Recovered Data..." of the application menu: enabled only after a scan and while no work
+// runs, the dialog driven like a user, the save on the worker with its closing message, the
+// Yes/No question before an existing target is replaced, and "Include deleted records".
+
+#include <sqlite3.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "AppTestSupport.h"
+#include "MainFrame.h"
+#include "RibbonBar.h"
+#include "SaveDataDialog.h"
+
+namespace {
+
+// One number from a query on a saved database; -1 when it cannot be read.
+long long QueryNumber(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    long long value = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+            value = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+}  // namespace
+
+class TestAppSave : public QObject {
+    Q_OBJECT
+
+private:
+    CAppTestEnvironment m_env;
+    std::unique_ptr<CMainFrame> m_frame;
+    QTemporaryDir m_out;
+
+    // The menu item, the dialog filled in (format, path, check box) and OK; returns once the
+    // save worker has ended. False when the dialog did not close with OK.
+    bool SaveThroughDialog(int format, const QString& path, bool includeDeleted)
+    {
+        bool accepted = false;
+        WithNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<CSaveDataDialog*>(modal);
+            if (dialog == nullptr)
+                return;
+            dialog->FormatList()->setCurrentIndex(format);
+            dialog->PathEdit()->setText(path);
+            dialog->IncludeDeletedCheck()->setChecked(includeDeleted);
+            QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+            accepted = !dialog->isVisible();
+        });
+        m_frame->UpdateCommandUi();
+        m_frame->Ribbon()->SaveDataAction()->trigger();
+        m_frame->WaitForWorker();
+        QCoreApplication::processEvents();
+        return accepted;
+    }
+
+private slots:
+    void init()
+    {
+        m_env.Reset();
+        m_frame = std::make_unique<CMainFrame>();
+        m_frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+    }
+
+    void cleanup() { m_frame.reset(); }
+
+    void MenuItemFollowsTheScan()
+    {
+        CRibbonBar* ribbon = m_frame->Ribbon();
+        QCOMPARE(ribbon->ApplicationButton()->menu(), ribbon->ApplicationMenu());
+        QCOMPARE(ribbon->ApplicationMenu()->actions().size(), 1);
+        QCOMPARE(ribbon->SaveDataAction()->text(), QStringLiteral("Save Recovered Data..."));
+        // The ribbon panel keeps its five buttons.
+        QCOMPARE(ribbon->findChild<QWidget*>(QStringLiteral("ribbonPanelButtons"))->findChildren<QToolButton*>().size(), 5);
+
+        m_frame->UpdateCommandUi();
+        QVERIFY(!ribbon->SaveDataAction()->isEnabled());
+        // The command reached anyway shows no dialog.
+        bool dialogShown = false;
+        WithNextModal([&](QWidget* modal) { dialogShown = qobject_cast<CSaveDataDialog*>(modal) != nullptr; });
+        m_frame->OnSaveDataCommand();
+        QTest::qWait(20);
+        QVERIFY(!dialogShown);
+
+        QVERIFY(ScanThroughDialog(*m_frame, TestFile("delTestV2000.mdb")));
+        m_frame->UpdateCommandUi();
+        QVERIFY(ribbon->SaveDataAction()->isEnabled());
+
+        // Not while work runs.
+        m_frame->Core().SetRunning(1);
+        m_frame->UpdateCommandUi();
+        QVERIFY(!ribbon->SaveDataAction()->isEnabled());
+        m_frame->Core().SetRunning(0);
+        m_frame->UpdateCommandUi();
+        QVERIFY(ribbon->SaveDataAction()->isEnabled());
+    }
+
+    void SavesSqliteAfterAScan()
+    {
+        // delTestV2000 holds one table, "Table"; its independent grid
+        // (expected/jackcess-V2000/delTestV2000/Table.csv) lists two live rows.
+        QVERIFY(ScanThroughDialog(*m_frame, TestFile("delTestV2000.mdb")));
+        m_env.Reset();
+        const QString out = m_out.filePath(QStringLiteral("recovered.sqlite"));
+        QVERIFY(SaveThroughDialog(0, out, false));
+
+        QVERIFY(QFileInfo::exists(out));
+        QCOMPARE(m_env.MessageTexts(),
+                 QStringList{QStringLiteral("Recovered data has been saved to ") + out + QStringLiteral(" (tables: 1, records: 2).")});
+        QCOMPARE(QueryNumber(out, "SELECT count(*) FROM \"Table\""), 2LL);
+        // Without deleted records there is no status column.
+        QCOMPARE(QueryNumber(out, "SELECT count(*) FROM pragma_table_info('Table') WHERE name = 'pagelens_status'"), 0LL);
+        QVERIFY(!m_frame->Core().IsBusy());
+        QVERIFY(m_frame->Ribbon()->SaveDataAction()->isEnabled());
+        QVERIFY(!m_frame->ProgressBar()->isVisible());
+    }
+
+    void IncludesDeletedRecordsWhenAsked()
+    {
+        QVERIFY(ScanThroughDialog(*m_frame, TestFile("delTestV2000.mdb")));
+        const QString out = m_out.filePath(QStringLiteral("with-deleted.sqlite"));
+        QVERIFY(SaveThroughDialog(0, out, true));
+        QCOMPARE(QueryNumber(out, "SELECT count(*) FROM \"Table\" WHERE pagelens_status IS NULL"), 2LL);
+        QVERIFY(QueryNumber(out, "SELECT count(*) FROM \"Table\" WHERE pagelens_status = 'Deleted Record'") > 0);
+    }
+
+    void AsksBeforeReplacing()
+    {
+        QVERIFY(ScanThroughDialog(*m_frame, TestFile("delTestV2000.mdb")));
+        const QString out = m_out.filePath(QStringLiteral("existing.sqlite"));
+        {
+            QFile earlier(out);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        const QString question = out + QStringLiteral(" already exists. Do you want to replace it?");
+
+        m_env.Reset();
+        m_env.yesNoAnswer = MsgResult::No;
+        QVERIFY(SaveThroughDialog(0, out, false));
+        QCOMPARE(m_env.MessageTexts(), QStringList{question});
+        QCOMPARE(QFileInfo(out).size(), 7);
+
+        m_env.Reset();
+        m_env.yesNoAnswer = MsgResult::Yes;
+        QVERIFY(SaveThroughDialog(0, out, false));
+        QCOMPARE(m_env.MessageTexts(),
+                 (QStringList{question, QStringLiteral("Recovered data has been saved to ") + out +
+                                            QStringLiteral(" (tables: 1, records: 2).")}));
+        QCOMPARE(QueryNumber(out, "SELECT count(*) FROM \"Table\""), 2LL);
+    }
+
+    void FailureSaysWhy()
+    {
+        // The opened database itself is never a target.
+        const QString database = TestFile("delTestV2000.mdb");
+        QVERIFY(ScanThroughDialog(*m_frame, database));
+        const QByteArray before = [&] {
+            QFile f(database);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        m_env.Reset();
+        m_env.yesNoAnswer = MsgResult::Yes;
+        QVERIFY(SaveThroughDialog(0, database, false));
+        const QStringList texts = m_env.MessageTexts();
+        QVERIFY2(!texts.isEmpty() && texts.back().startsWith(QStringLiteral("Recovered data could not be saved: ")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+        QFile after(database);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), before);
+    }
+
+    void FormatChoosesTheDefaultTarget()
+    {
+        CSaveDataDialog dialog(QStringLiteral("/data/shop.mdb"), true, nullptr);
+        QCOMPARE(dialog.FormatList()->count(), 5);
+        const QStringList labels{QStringLiteral("SQLite database"), QStringLiteral("SQL script for PostgreSQL"),
+                                 QStringLiteral("SQL script for SQLite"), QStringLiteral("CSV folder"),
+                                 QStringLiteral("TSV folder")};
+        for (int i = 0; i < labels.size(); ++i)
+            QCOMPARE(dialog.FormatList()->itemText(i), labels[i]);
+        QVERIFY(dialog.IncludeDeletedCheck()->isChecked());
+        QCOMPARE(dialog.PathEdit()->text(), QStringLiteral("/data/shop.sqlite"));
+        dialog.FormatList()->setCurrentIndex(2);
+        QCOMPARE(dialog.PathEdit()->text(), QStringLiteral("/data/shop.sql"));
+        QCOMPARE(dialog.Request().format, ExportFormat::SqlScript);
+        QCOMPARE(dialog.Request().dialect, SqlDialect::Sqlite);
+        dialog.FormatList()->setCurrentIndex(4);
+        QCOMPARE(dialog.PathEdit()->text(), QStringLiteral("/data/shop-tsv"));
+        QCOMPARE(dialog.Request().format, ExportFormat::Tsv);
+        // A path the user typed stays.
+        dialog.PathEdit()->setText(QStringLiteral("/tmp/mine"));
+        dialog.FormatList()->setCurrentIndex(3);
+        QCOMPARE(dialog.PathEdit()->text(), QStringLiteral("/tmp/mine"));
+        QCOMPARE(dialog.Request().outPath, std::string("/tmp/mine"));
+        QCOMPARE(dialog.Request().includeDeleted, std::optional<bool>(true));
+        dialog.PathEdit()->clear();
+        QVERIFY(!dialog.OkButton()->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestAppSave)
+#include "test_app_save.moc"

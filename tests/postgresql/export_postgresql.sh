@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Loads the SQL script that `pagelens-cli export` writes for PostgreSQL into a server of its
+# own: initdb in a temporary folder, a Unix socket in that folder, no TCP port. Each bundled
+# file's script must load with ON_ERROR_STOP and give as many rows as the save wrote, and a
+# few values are compared with their known texts. The server is stopped
+# and the folder removed at the end, whatever happened.
+#
+# Usage: export_postgresql.sh PAGELENS_CLI TEST_DATA_FOLDER
+set -euo pipefail
+shopt -s nullglob
+
+cli=$1
+data=$2
+bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+if [ -z "$bin" ] || [ ! -x "$bin/initdb" ]; then
+  echo "PostgreSQL server programs not found (scripts/install-deps.sh installs them)" >&2
+  exit 1
+fi
+
+work=$(mktemp -d /tmp/pagelens-pg-XXXXXX)
+chmod 755 "$work"
+# The server refuses to run as root: it then runs as the postgres user.
+as_server=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown postgres "$work"
+  as_server=(runuser -u postgres --)
+fi
+cleanup() {
+  "${as_server[@]}" "$bin/pg_ctl" -D "$work/db" -m immediate stop >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"${as_server[@]}" "$bin/initdb" -D "$work/db" -A trust -U pagelens -E UTF8 --locale=C.UTF-8 >/dev/null
+"${as_server[@]}" "$bin/pg_ctl" -D "$work/db" -w -l "$work/server.log" \
+  -o "-k $work -c listen_addresses= -c fsync=off" start >/dev/null
+
+psql_run() {
+  "${as_server[@]}" psql -X -q -h "$work" -U pagelens -v ON_ERROR_STOP=1 "$@"
+}
+
+failures=0
+for file in "$data"/*.mdb "$data"/*.accdb; do
+  name=$(basename "$file")
+  db=$(echo "${name%.*}" | tr 'A-Z' 'a-z' | tr -c 'a-z0-9\n' '_')
+  mkdir -p "$work/$db"
+  cp "$file" "$work/$db/$name"
+  chmod -R a+rX "$work/$db"
+  "$cli" export "$work/$db/$name" "$work/$db/out.sql" 2>"$work/$db/log.txt"
+  chmod -R a+rX "$work/$db"
+  psql_run -d postgres -c "CREATE DATABASE \"$db\""
+  if ! psql_run -d "$db" -f "$work/$db/out.sql" >"$work/$db/psql.txt" 2>&1; then
+    echo "FAIL $name: the script did not load:" >&2
+    cat "$work/$db/psql.txt" >&2
+    failures=$((failures + 1))
+    continue
+  fi
+  # The rows in the server: as many as the save wrote ("NAME[n] records saved." per table).
+  saved=$({ grep -oE '\[[0-9]+\] records saved\.$' "$work/$db/log.txt" || true; } | tr -dc '0-9\n' | awk '{ s += $1 } END { print s + 0 }')
+  loaded=$(psql_run -d "$db" -At -c "SELECT coalesce(sum((xpath('/row/c/text()', query_to_xml(format('SELECT count(*) AS c FROM %I', table_name), false, true, '')))[1]::text::bigint), 0) FROM information_schema.tables WHERE table_schema = 'public' AND table_name NOT IN ('pagelens_queries', 'pagelens_relationships')")
+  if [ "$saved" != "$loaded" ]; then
+    echo "FAIL $name: $loaded rows in PostgreSQL, $saved saved" >&2
+    failures=$((failures + 1))
+  fi
+done
+
+# Known values. test2V2000 MSP_PROJECTS: its one OLE object states 22970 bytes in its row.
+check() {
+  local db=$1 sql=$2 want=$3
+  local got
+  got=$(psql_run -d "$db" -At -c "$sql")
+  if [ "$got" != "$want" ]; then
+    echo "FAIL $db: $sql gave '$got', expected '$want'" >&2
+    failures=$((failures + 1))
+  fi
+}
+check test2v2000 "SELECT octet_length(\"RESERVED_BINARY_DATA\") FROM \"MSP_PROJECTS\" WHERE \"RESERVED_BINARY_DATA\" IS NOT NULL" 22970
+check test2v2000 "SELECT pg_typeof(\"RESERVED_BINARY_DATA\") FROM \"MSP_PROJECTS\" LIMIT 1" bytea
+check querytestv2000 "SELECT count(*) >= 9 FROM pagelens_queries" t
+# delTestV2000: deleted rows are kept with their mark.
+check deltestv2000 "SELECT count(*) > 0 FROM \"Table\" WHERE pagelens_status = 'Deleted Record'" t
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "all scripts loaded"

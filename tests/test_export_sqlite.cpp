@@ -1,0 +1,453 @@
+// Saving recovered data into a new SQLite database, read back through libsqlite3: every user
+// table of the bundled files against the independent grids in expected/, deleted-row status,
+// whole OLE objects, keys, views, and names and texts that try to break out of their quotes.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "DataValue.h"
+#include "FrameCore.h"
+#include "HeadlessUi.h"
+#include "RecoveredDataExport.h"
+#include "SqliteWriter.h"
+#include "TestData.h"
+#include "TextUtil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Row = std::vector<std::string>;
+using Grid = std::vector<Row>;
+
+// A CSV of quoted fields with LF line ends; quoted fields may hold line breaks.
+Grid ReadCsv(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Grid grid;
+    Row row;
+    std::string field;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field.push_back('"');
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field.push_back(c);
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row.push_back(field);
+            field.clear();
+        } else if (c == '\n') {
+            row.push_back(field);
+            grid.push_back(row);
+            row.clear();
+            field.clear();
+        } else if (c != '\r') {
+            field.push_back(c);
+        }
+    }
+    return grid;
+}
+
+// A fresh folder for one test's outputs.
+std::string TempFolder()
+{
+    std::string pattern = (fs::temp_directory_path() / "pagelens-export-XXXXXX").string();
+    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+    return pattern;
+}
+
+// One scan of a file through the frame core, ready to save.
+struct Scanned {
+    CHeadlessUi ui;
+    CFrameCore core{ui};
+
+    Scanned(const std::string& path, bool showDeleted)
+    {
+        ui.m_scanOptionsDialog = [&, path, showDeleted] {
+            return core.AcceptScanOptions(path, 0, 0, false, showDeleted) == CFrameCore::AcceptResult::Accepted;
+        };
+        core.OnOpen();
+    }
+    ExportResult Save(const std::string& out, bool force = false, ExportFormat format = ExportFormat::Sqlite)
+    {
+        CRecoveredDataExport save(core);
+        ExportRequest request;
+        request.outPath = out;
+        request.format = format;
+        request.force = force;
+        const ExportResult result = save.SaveDatabase(request);
+        error = save.Error();
+        return result;
+    }
+    std::string error;
+};
+
+// A database opened read-only for the checks.
+class CDatabase {
+public:
+    explicit CDatabase(const std::string& path)
+    {
+        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK) << path;
+    }
+    ~CDatabase() { sqlite3_close(m_db); }
+    // Every row of a query; each value as sqlite3_column_text gives it, with its type first
+    // ("N" null, "I" integer, "R" real, "T" text, "B" blob as hexadecimal digits).
+    Grid Query(const std::string& sql)
+    {
+        Grid grid;
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(m_db);
+        while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
+            Row row;
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                switch (sqlite3_column_type(statement, c)) {
+                case SQLITE_NULL: row.push_back("N"); break;
+                case SQLITE_INTEGER: row.push_back("I" + std::to_string(sqlite3_column_int64(statement, c))); break;
+                case SQLITE_FLOAT: {
+                    char text[64];
+                    std::snprintf(text, sizeof text, "R%.17g", sqlite3_column_double(statement, c));
+                    row.push_back(text);
+                    break;
+                }
+                case SQLITE_TEXT:
+                    row.push_back("T" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
+                                                    static_cast<size_t>(sqlite3_column_bytes(statement, c))));
+                    break;
+                default: {
+                    const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(statement, c));
+                    std::string hex = "B";
+                    for (int i = 0; i < sqlite3_column_bytes(statement, c); ++i) {
+                        char two[3];
+                        std::snprintf(two, sizeof two, "%02X", bytes[i]);
+                        hex += two;
+                    }
+                    row.push_back(hex);
+                }
+                }
+            }
+            grid.push_back(row);
+        }
+        sqlite3_finalize(statement);
+        return grid;
+    }
+    std::vector<std::string> Columns(const std::string& table)
+    {
+        std::vector<std::string> names;
+        for (const Row& row : Query("SELECT name FROM pragma_table_info(" + Literal(table) + ") ORDER BY cid"))
+            names.push_back(row[0].substr(1));
+        return names;
+    }
+    static std::string Literal(const std::string& text)
+    {
+        std::string out = "'";
+        for (char c : text) {
+            out.push_back(c);
+            if (c == '\'')
+                out.push_back('\'');
+        }
+        return out + "'";
+    }
+    static std::string Name(const std::string& text)
+    {
+        std::string out = "\"";
+        for (char c : text) {
+            out.push_back(c);
+            if (c == '"')
+                out.push_back('"');
+        }
+        return out + "\"";
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// "MM/DD/YYYY", "HH:MM:SS" or "MM/DD/YYYY HH:MM:SS" of the grid as the ISO text of the save.
+std::string GridDateAsIso(const std::string& shown)
+{
+    if (shown.size() == 8 && shown[2] == ':')
+        return "1899-12-30 " + shown;
+    if ((shown.size() == 10 || shown.size() == 19) && shown[2] == '/' && shown[5] == '/')
+        return shown.substr(6, 4) + "-" + shown.substr(0, 2) + "-" + shown.substr(3, 2) + " " +
+               (shown.size() == 19 ? shown.substr(11) : "00:00:00");
+    return {};
+}
+
+// Whether a saved value is the value that the grid shows as `shown` (the display rules: null
+// as " " or empty, Boolean True/False, six decimals, "0x" and hexadecimal digits, "OLE").
+bool SameValue(const std::string& saved, const std::string& shown)
+{
+    if (shown == "??")
+        return true;
+    const char kind = saved[0];
+    const std::string v = saved.substr(1);
+    switch (kind) {
+    case 'N': return shown == " " || shown.empty() || shown == "OLE";
+    case 'I': return shown == v || (shown == "True" && v == "1") || (shown == "False" && v == "0");
+    case 'R': {
+        char six[400];
+        std::snprintf(six, sizeof six, "%f", std::stod(v));
+        return shown == six;
+    }
+    case 'B': return shown == "0x" + v || shown == "OLE";
+    default: return shown == v || (!GridDateAsIso(shown).empty() && GridDateAsIso(shown) == v);
+    }
+}
+
+TEST(ExportSqlite, EveryBundledTableMatchesTheIndependentGrid)
+{
+    const std::string expectedDir = TestDataPath("expected");
+    std::ifstream index(expectedDir + "/index.tsv");
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> tablesByFile;
+    std::string line;
+    std::getline(index, line);
+    while (std::getline(index, line)) {
+        std::istringstream fields(line);
+        std::string file, table, csv;
+        std::getline(fields, file, '\t');
+        std::getline(fields, table, '\t');
+        std::getline(fields, csv);
+        tablesByFile[fs::path(file).filename().string()].emplace_back(table, expectedDir + "/" + csv);
+    }
+    const std::string folder = TempFolder();
+    size_t compared = 0;
+    for (const auto& [file, tables] : tablesByFile) {
+        SCOPED_TRACE(file);
+        if (!fs::exists(TestDataPath(file)))
+            continue;
+        const std::string out = folder + "/" + file + ".sqlite";
+        {
+            // The expected grids hide deleted rows: so does this save, without a status column.
+            Scanned scan(TestDataPath(file), false);
+            ASSERT_EQ(scan.Save(out), ExportResult::Done) << scan.error;
+        }
+        CDatabase db(out);
+        for (const auto& [table, csv] : tables) {
+            SCOPED_TRACE(table);
+            const Grid expected = ReadCsv(csv);
+            ASSERT_FALSE(expected.empty());
+            EXPECT_EQ(db.Columns(table), expected[0]) << "columns in the grid's order, named as its headings";
+            const Grid saved = db.Query("SELECT * FROM " + CDatabase::Name(table) + " ORDER BY rowid");
+            ASSERT_EQ(saved.size(), expected.size() - 1) << "row count";
+            // Rows that moved to another page may come in another order: each expected row
+            // takes the first saved row that has its values.
+            std::vector<bool> used(saved.size());
+            for (size_t r = 1; r < expected.size(); ++r) {
+                bool found = false;
+                for (size_t s = 0; s < saved.size() && !found; ++s) {
+                    if (used[s] || saved[s].size() != expected[r].size())
+                        continue;
+                    bool same = true;
+                    for (size_t c = 0; c < saved[s].size() && same; ++c)
+                        same = SameValue(saved[s][c], expected[r][c]);
+                    if (same)
+                        used[s] = found = true;
+                }
+                EXPECT_TRUE(found) << "expected row " << r << " not saved";
+            }
+            ++compared;
+        }
+    }
+    fs::remove_all(folder);
+    EXPECT_GT(compared, 30u);
+}
+
+TEST(ExportSqlite, DeletedRowsCarryTheirStatus)
+{
+    // delTestV2000 "Table": the independent grid lists the live rows; the deleted ones are
+    // saved as well, marked, when deleted records are shown.
+    const Grid expected = ReadCsv(TestDataPath("expected") + "/jackcess-V2000/delTestV2000/Table.csv");
+    const std::string folder = TempFolder();
+    const std::string out = folder + "/del.sqlite";
+    {
+        Scanned scan(TestDataPath("delTestV2000.mdb"), true);
+        ASSERT_EQ(scan.Save(out), ExportResult::Done) << scan.error;
+    }
+    CDatabase db(out);
+    EXPECT_EQ(db.Columns("Table").back(), "pagelens_status");
+    const Grid live = db.Query("SELECT count(*) FROM \"Table\" WHERE pagelens_status IS NULL");
+    const Grid deleted = db.Query("SELECT count(*) FROM \"Table\" WHERE pagelens_status = 'Deleted Record'");
+    const Grid other = db.Query("SELECT count(*) FROM \"Table\" WHERE pagelens_status NOT IN ('Deleted Record', 'Orphaned Record')");
+    EXPECT_EQ(live[0][0], "I" + std::to_string(expected.size() - 1));
+    EXPECT_NE(deleted[0][0], "I0");
+    EXPECT_EQ(other[0][0], "I0");
+    fs::remove_all(folder);
+}
+
+TEST(ExportSqlite, WholeOleObjectAndTypes)
+{
+    const std::string folder = TempFolder();
+    const std::string out = folder + "/test2.sqlite";
+    {
+        Scanned scan(TestDataPath("test2V2000.mdb"), false);
+        ASSERT_EQ(scan.Save(out), ExportResult::Done) << scan.error;
+    }
+    CDatabase db(out);
+    // The stored reference states 22970 bytes (see the data-value test for the pages).
+    const Grid ole = db.Query("SELECT length(RESERVED_BINARY_DATA), typeof(RESERVED_BINARY_DATA) FROM MSP_PROJECTS "
+                              "WHERE RESERVED_BINARY_DATA IS NOT NULL");
+    ASSERT_EQ(ole.size(), 1u);
+    EXPECT_EQ(ole[0][0], "I22970");
+    EXPECT_EQ(ole[0][1], "Tblob");
+    fs::remove_all(folder);
+}
+
+TEST(ExportSqlite, ExactCurrencyAndDecimalDigits)
+{
+    // fixedNumericTestV2000: Decimal columns whose grid texts (exact digit arithmetic, checked
+    // against the independent grid above) are kept as text, digit for digit.
+    const Grid expected = ReadCsv(TestDataPath("expected") + "/jackcess-V2000/fixedNumericTestV2000/test.csv");
+    const std::string folder = TempFolder();
+    const std::string out = folder + "/numeric.sqlite";
+    {
+        Scanned scan(TestDataPath("fixedNumericTestV2000.mdb"), false);
+        ASSERT_EQ(scan.Save(out), ExportResult::Done) << scan.error;
+    }
+    CDatabase db(out);
+    const Grid saved = db.Query("SELECT * FROM test ORDER BY rowid");
+    ASSERT_EQ(saved.size() + 1, expected.size());
+    size_t decimals = 0;
+    for (size_t r = 0; r < saved.size(); ++r)
+        for (size_t c = 0; c < saved[r].size(); ++c)
+            if (saved[r][c][0] == 'T' && !expected[r + 1][c].empty() &&
+                expected[r + 1][c].find_first_not_of("-.0123456789") == std::string::npos) {
+                EXPECT_EQ(saved[r][c].substr(1), expected[r + 1][c]);
+                ++decimals;
+            }
+    EXPECT_GT(decimals, 0u);
+    fs::remove_all(folder);
+}
+
+// A schema made by hand, for the names and texts that no bundled file holds.
+ExportSchema HostileSchema()
+{
+    ExportSchema schema;
+    ExportTable a;
+    a.name = u"a\"; DROP TABLE b; --";
+    a.columns = {ExportColumn{u"[x]", COL_TEXT, 50}, ExportColumn{u"it's", COL_LONG}};
+    a.tableColumns = 2;
+    a.indexes = {ExportIndex{u"a\"; DROP TABLE b; --_PrimaryKey", {1}, true, true}};
+    ExportTable b;
+    b.name = u"b";
+    b.columns = {ExportColumn{u"v", COL_TEXT, 50}};
+    b.tableColumns = 1;
+    schema.tables = {a, b};
+    schema.queries = {
+        ExportQuery{u"q1", u"SELECT", u"SELECT \"[x]\" FROM [a\"; DROP TABLE b; --];", true},
+        ExportQuery{u"attach", u"SELECT", u"SELECT 1; ATTACH DATABASE 'pwned.db' AS p;", true},
+        ExportQuery{u"pragma", u"SELECT", u"PRAGMA writable_schema = 1;", true},
+        ExportQuery{u"b", u"SELECT", u"SELECT 2;", true},
+    };
+    return schema;
+}
+
+CDataValue Text(const std::u16string& text)
+{
+    CDataValue v;
+    v.kind = DataKind::Text;
+    v.text = text;
+    return v;
+}
+CDataValue Integer(int64_t n)
+{
+    CDataValue v;
+    v.kind = DataKind::Integer;
+    v.integer = n;
+    return v;
+}
+
+TEST(ExportSqlite, HostileNamesAndQueriesStayInTheirPlace)
+{
+    const std::string folder = TempFolder();
+    const std::string out = folder + "/hostile.sqlite";
+    const ExportSchema schema = HostileSchema();
+    std::vector<std::u16string> log;
+    {
+        CSqliteWriter writer(out);
+        writer.m_log = [&](const std::u16string& line) { log.push_back(line); };
+        ASSERT_TRUE(writer.Begin(schema)) << writer.Error();
+        ASSERT_TRUE(writer.BeginTable(0));
+        ASSERT_TRUE(writer.WriteRow({Text(u"'); DROP TABLE b; --"), Integer(1)}));
+        ASSERT_TRUE(writer.WriteRow({Text(u"second"), Integer(1)}));  // repeats the primary key
+        ASSERT_TRUE(writer.EndTable());
+        ASSERT_TRUE(writer.BeginTable(1));
+        ASSERT_TRUE(writer.WriteRow({Text(u"kept")}));
+        ASSERT_TRUE(writer.EndTable());
+        ASSERT_TRUE(writer.Finish()) << writer.Error();
+    }
+    CDatabase db(out);
+    EXPECT_EQ(db.Columns("a\"; DROP TABLE b; --"), (std::vector<std::string>{"[x]", "it's"}));
+    EXPECT_EQ(db.Query("SELECT * FROM b"), (Grid{{"Tkept"}}));
+    EXPECT_EQ(db.Query("SELECT \"[x]\" FROM \"a\"\"; DROP TABLE b; --\" ORDER BY rowid"),
+              (Grid{{"T'); DROP TABLE b; --"}, {"Tsecond"}}));
+    // The key is repeated: the index exists, without UNIQUE, and the log says so.
+    EXPECT_EQ(db.Query("SELECT \"unique\" FROM pragma_index_list('a\"; DROP TABLE b; --')"), (Grid{{"I0"}}));
+    EXPECT_FALSE(log.empty());
+    // q1 reads the table: a view. The others are no plain SELECT (or collide with table b).
+    EXPECT_EQ(db.Query("SELECT name FROM sqlite_schema WHERE type = 'view'"), (Grid{{"Tq1"}}));
+    EXPECT_EQ(db.Query("SELECT * FROM q1").size(), 2u);
+    EXPECT_EQ(db.Query("SELECT count(*) FROM pagelens_queries"), (Grid{{"I4"}}));
+    EXPECT_FALSE(fs::exists(folder + "/pwned.db"));
+    EXPECT_FALSE(fs::exists("pwned.db"));
+    fs::remove_all(folder);
+}
+
+TEST(ExportSqlite, QueriesAndRelationshipsOfARealFile)
+{
+    const std::string folder = TempFolder();
+    const std::string out = folder + "/query.sqlite";
+    size_t queryItems = 0;
+    {
+        Scanned scan(TestDataPath("queryTestV2000.mdb"), false);
+        ASSERT_EQ(scan.Save(out), ExportResult::Done) << scan.error;
+        for (TreeItem group : scan.ui.TreeGetChildren(TREE_ROOT))
+            for (TreeItem item : scan.ui.TreeGetChildren(group))
+                if (const auto tag = scan.ui.TreeGetTag(item); tag && tag->kind == NodeQuery)
+                    ++queryItems;
+    }
+    CDatabase db(out);
+    // Every query item of the tree; queryTest holds nine saved queries (fixtures' SOURCES.md)
+    // and the tree may list a hidden one more.
+    const Grid queries = db.Query("SELECT count(*) FROM pagelens_queries");
+    EXPECT_EQ(queries[0][0], "I" + std::to_string(queryItems));
+    EXPECT_GE(queryItems, 9u);
+    // Every view that was made can be read.
+    for (const Row& view : db.Query("SELECT name FROM sqlite_schema WHERE type = 'view'"))
+        db.Query("SELECT * FROM " + CDatabase::Name(view[0].substr(1)));
+    fs::remove_all(folder);
+}
+
+TEST(ExportSqlite, IndexTestKeepsItsRelationshipsAsForeignKeys)
+{
+    const std::string folder = TempFolder();
+    const std::string out = folder + "/index.sqlite";
+    {
+        Scanned scan(TestDataPath("indexTestV2000.mdb"), false);
+        ASSERT_EQ(scan.Save(out), ExportResult::Done) << scan.error;
+    }
+    CDatabase db(out);
+    const Grid relationships = db.Query("SELECT count(*) FROM pagelens_relationships");
+    EXPECT_NE(relationships[0][0], "I0") << "indexTest has relationships (fixtures' SOURCES.md)";
+    size_t keys = 0;
+    for (const char* table : {"Table1", "Table2", "Table3"})
+        keys += db.Query(std::string("SELECT * FROM pragma_foreign_key_list('") + table + "')").size();
+    EXPECT_GT(keys, 0u);
+    fs::remove_all(folder);
+}
+
+}  // namespace

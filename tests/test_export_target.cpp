@@ -1,0 +1,218 @@
+// A save never leaves a partial OUT and never touches the opened file: stop, an unwritable
+// target, a full disk (a file-size limit), OUT naming the opened file, an existing OUT with
+// and without --force; and the CSV folder's file names.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "DelimitedWriter.h"
+#include "FrameCore.h"
+#include "HeadlessUi.h"
+#include "RecoveredDataExport.h"
+#include "TestData.h"
+#include "TextUtil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string TempFolder()
+{
+    std::string pattern = (fs::temp_directory_path() / "pagelens-target-XXXXXX").string();
+    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+    return pattern;
+}
+
+// The names in a folder.
+std::vector<std::string> Listing(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A user interface whose progress hook can stop the save, as the Stop command does.
+class CStoppingUi : public CHeadlessUi {
+public:
+    CFrameCore* core = nullptr;
+    int64_t stopAtPos = -1;
+    void ProgressSetPos(int64_t pos) override
+    {
+        CHeadlessUi::ProgressSetPos(pos);
+        if (core != nullptr && stopAtPos >= 0 && pos >= stopAtPos)
+            core->OnStop();  // answered Yes
+    }
+};
+
+struct Scanned {
+    CStoppingUi ui;
+    CFrameCore core{ui};
+    std::string error;
+
+    explicit Scanned(const std::string& path)
+    {
+        ui.m_scanOptionsDialog = [&, path] {
+            return core.AcceptScanOptions(path, 0, 0, false, true) == CFrameCore::AcceptResult::Accepted;
+        };
+        core.OnOpen();
+        ui.core = &core;
+    }
+    ExportResult Save(const std::string& out, ExportFormat format, bool force = false)
+    {
+        CRecoveredDataExport save(core);
+        ExportRequest request;
+        request.outPath = out;
+        request.format = format;
+        request.force = force;
+        const ExportResult result = save.SaveDatabase(request);
+        error = save.Error();
+        return result;
+    }
+};
+
+const ExportFormat kFormats[] = {ExportFormat::Sqlite, ExportFormat::SqlScript, ExportFormat::Csv, ExportFormat::Tsv};
+
+TEST(ExportTarget, StopLeavesNoOutAndKeepsThePreviousOne)
+{
+    for (ExportFormat format : kFormats) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const std::string folder = TempFolder();
+        const std::string out = folder + "/out";
+        WriteText(out, "previous");
+        Scanned scan(TestDataPath("test2V2000.mdb"));
+        scan.ui.stopAtPos = 0;  // at the first table's first page
+        EXPECT_EQ(scan.Save(out, format, true), ExportResult::Stopped);
+        EXPECT_EQ(ReadText(out), "previous");
+        EXPECT_EQ(Listing(folder), std::vector<std::string>{"out"}) << "no temporary left";
+        EXPECT_EQ(scan.core.IsRunning(), 0);
+        fs::remove_all(folder);
+    }
+}
+
+TEST(ExportTarget, UnwritableTargetFailsWithItsReason)
+{
+    const std::string folder = TempFolder();
+    WriteText(folder + "/file", "x");
+    Scanned scan(TestDataPath("testV1997.mdb"));
+    // A folder that is a file: nothing can be made inside it.
+    EXPECT_EQ(scan.Save(folder + "/file/out.sqlite", ExportFormat::Sqlite), ExportResult::Failed);
+    EXPECT_NE(scan.error.find("file/out.sqlite"), std::string::npos) << scan.error;
+    EXPECT_EQ(Listing(folder), std::vector<std::string>{"file"});
+    fs::remove_all(folder);
+}
+
+TEST(ExportTarget, FullDiskLeavesNoPartialOut)
+{
+    // A file-size limit of 16 KiB in a child process: the save of test2 cannot complete in any
+    // format, since its OLE object alone is 22970 bytes (twice that as hexadecimal text).
+    const std::string database = TestDataPath("test2V2000.mdb");  // copied before the limit
+    for (ExportFormat format : kFormats) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const std::string folder = TempFolder();
+        const std::string out = folder + "/out";
+        WriteText(out, "previous");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{16 * 1024, 16 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            Scanned scan(database);
+            if (scan.core.m_tableList.empty())
+                ::_exit(12);
+            const ExportResult result = scan.Save(out, format, true);
+            ::_exit(result == ExportResult::Failed ? 0 : result == ExportResult::Done ? 10 : 11);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the save failed";
+        EXPECT_EQ(ReadText(out), "previous");
+        EXPECT_EQ(Listing(folder), std::vector<std::string>{"out"}) << "no temporary left";
+        fs::remove_all(folder);
+    }
+}
+
+TEST(ExportTarget, OutIsNeverTheOpenedFile)
+{
+    const std::string folder = TempFolder();
+    const std::string database = folder + "/db.mdb";
+    fs::copy_file(TestDataPath("testV1997.mdb"), database);
+    const std::string before = ReadText(database);
+    fs::create_symlink(database, folder + "/link.sqlite");
+    Scanned scan(database);
+    for (const std::string& out : {database, folder + "/../" + fs::path(folder).filename().string() + "/db.mdb",
+                                   folder + "/link.sqlite"}) {
+        SCOPED_TRACE(out);
+        EXPECT_EQ(scan.Save(out, ExportFormat::Sqlite, true), ExportResult::Failed);
+        EXPECT_NE(scan.error.find("opened database"), std::string::npos) << scan.error;
+    }
+    EXPECT_EQ(ReadText(database), before);
+    fs::remove_all(folder);
+}
+
+TEST(ExportTarget, ExistingOutOnlyWithForce)
+{
+    const std::string folder = TempFolder();
+    const std::string out = folder + "/out.sqlite";
+    WriteText(out, "previous");
+    Scanned scan(TestDataPath("testV1997.mdb"));
+    EXPECT_EQ(scan.Save(out, ExportFormat::Sqlite), ExportResult::Failed);
+    EXPECT_NE(scan.error.find("--force"), std::string::npos) << scan.error;
+    EXPECT_EQ(ReadText(out), "previous");
+    EXPECT_EQ(scan.Save(out, ExportFormat::Sqlite, true), ExportResult::Done) << scan.error;
+    EXPECT_EQ(ReadText(out).substr(0, 15), "SQLite format 3");
+    // A folder replaces the file, and a file replaces the folder.
+    EXPECT_EQ(scan.Save(out, ExportFormat::Csv, true), ExportResult::Done) << scan.error;
+    EXPECT_TRUE(fs::is_directory(out));
+    EXPECT_EQ(scan.Save(out, ExportFormat::SqlScript, true), ExportResult::Done) << scan.error;
+    EXPECT_TRUE(fs::is_regular_file(out));
+    EXPECT_EQ(Listing(folder), std::vector<std::string>{"out.sqlite"});
+    fs::remove_all(folder);
+}
+
+TEST(ExportTarget, FormatFollowsTheName)
+{
+    const std::pair<const char*, ExportFormat> cases[] = {
+        {"a.sqlite", ExportFormat::Sqlite}, {"a.SQLite3", ExportFormat::Sqlite}, {"a.db", ExportFormat::Sqlite},
+        {"a.sql", ExportFormat::SqlScript}, {"a.csv", ExportFormat::Csv},        {"folder", ExportFormat::Csv},
+    };
+    for (const auto& [name, format] : cases)
+        EXPECT_EQ(FormatFromPath(name), format) << name;
+}
+
+TEST(ExportTarget, SafeFileNamesStayInTheFolder)
+{
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"../evil", u"_.._evil"},  // the separator goes, and the leading dot gets a '_'
+        {u"..", u"_.."},
+        {u".hidden", u"_.hidden"},
+        {u"a/b\\c:d", u"a_b_c_d"},
+        {u"", u"table"},
+        {u"tab\tle", u"tab_le"},
+        {u"Plain Name", u"Plain Name"},
+    };
+    for (const auto& [name, safe] : cases)
+        EXPECT_EQ(U16ToUtf8(SafeFileName(name)), U16ToUtf8(safe)) << U16ToUtf8(name);
+}
+
+}  // namespace
