@@ -35,6 +35,11 @@ std::u16string CFrameCore::CatalogCellText(int column, RowCells& cells)
     return m_pReader->FormatValue(column, cells, m_pReader->m_nCurrentPage, FORMAT_DISPLAY);
 }
 
+bool CFrameCore::IsLiveRow(const RowCells& cells)
+{
+    return !cells.empty() && cells[0].rowDeleted == 0 && cells[0].rowOrphaned == 0;
+}
+
 void CFrameCore::ReleaseRow(RowCells& cells)
 {
     for (RowCell& cell : cells)

@@ -13,6 +13,9 @@ const char16_t* const MSG_LOG_SAVED = u"Log for recovery process has been saved.
 const char16_t* const MSG_STOP_BEFORE_CLOSE = u"Please stop the running process to close the application.";
 const char16_t* const MSG_CONFIRM_CLOSE = u"Do you want to close the application?";
 const char16_t* const MSG_APPLICATION_CLOSED = u"Application has been closed.";
+const char16_t* const MSG_CATALOG_UNREADABLE =
+    u"The object catalog of this file could not be read, so no table was found. Advanced Mode lists the tables "
+    u"that the page scan finds.";
 
 CFrameCore::CFrameCore(IFrameUi& ui) : m_ui(ui)
 {

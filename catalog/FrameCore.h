@@ -59,6 +59,10 @@ extern const char16_t* const MSG_LOG_SAVED;               // "Log for recovery p
 extern const char16_t* const MSG_STOP_BEFORE_CLOSE;       // "Please stop the running process to close the application."
 extern const char16_t* const MSG_CONFIRM_CLOSE;           // "Do you want to close the application?"
 extern const char16_t* const MSG_APPLICATION_CLOSED;      // "Application has been closed."
+// A Standard Mode run that found no table because the object catalog could not be read.
+extern const char16_t* const MSG_CATALOG_UNREADABLE;
+
+class CTableListBuilder;
 
 class CFrameCore : public IReaderLink {
 public:
@@ -112,6 +116,9 @@ public:
     bool ListScannedTables(int build);
     void ListQueries();
     void LoadQueryDefinitions();
+    // Lists the deleted saved queries whose definition rows remain, after the live ones,
+    // with " (deleted)" after their names (only when deleted records are shown).
+    void ListDeletedQueries();
     // Rebuilds the SQL of one saved query and shows it (user-interface thread).
     std::u16string ShowQuerySql(const std::vector<QueryRow>& rows, int32_t objectId);
     std::u16string BuildQuerySql();
@@ -162,11 +169,21 @@ public:
 
     // Catalog interpretation.
     std::vector<TableEntry> m_tableList;
+    // Table rows of the object catalog that are not live (deleted, or on a page that the
+    // catalog no longer uses), kept for the listing of deleted tables.
+    std::vector<TableEntry> m_deletedTableRows;
     int m_nListPosition = -1;  // running position in m_tableList
     std::shared_ptr<std::vector<int32_t>> m_pTdefPageArray;
     std::set<int32_t> m_indexedTablePages;
     int32_t m_nQueryCatalogPage = 0;
+    // Set by ListTables when it found no table because the object catalog could not be read.
+    bool m_bCatalogUnreadable = false;
+    // A warning for the log when the chosen file version is not the one the header names.
+    std::u16string m_strVersionWarning;
     std::map<int32_t, std::vector<QueryRow>> m_queryMap;
+    // Saved-query rows of the object catalog that are not live, and the ids of the live ones.
+    std::vector<CatalogEntry> m_deletedQueryRows;
+    std::set<int32_t> m_liveQueryIds;
     std::map<int32_t, std::vector<QueryRow>> m_attributeLists;
     std::vector<TreeNodeData> m_relationshipTags;
     std::vector<RelationshipRow> m_relationshipRows;  // the rows behind the relationship items, in load order
@@ -175,6 +192,11 @@ private:
     // ---- scan driver and record view helpers ----
     // Marks a worker alive and hands it to the user interface; the mark drops when it returns.
     void StartCoreWorker(int (CFrameCore::*worker)());
+    // The log warning for a chosen file version that the header contradicts; empty when
+    // the version was detected or agrees with the header.
+    static std::u16string VersionWarning(const CReadOnlyFile& probe, int versionChoice, int fileVersion);
+    // "Access 97" or "Access(2000-2010)", in double quotes, as the log names the versions.
+    static std::u16string VersionLabel(int fileVersion);
     // Releases the tags of the three group roots and of their direct children.
     void ReleaseRootTags();
     // Closes the reader's file when `path` names the very file it holds open.
@@ -197,6 +219,14 @@ private:
     // id when that page is a table-definition page, else -1; the buffer then holds the walk's page again.
     int32_t CheckTableDefinitionPage(int32_t id);
     TreeItem InsertCheckedItem(TreeItem parent, const std::u16string& text, const TreeNodeData& tag);
+    // A saved-query item under "QUERIES" (the group root is made when the first one comes).
+    void InsertQueryItem(int32_t id, const std::u16string& name);
+    // One relationship item under "RELATIONSHIPS"; texts are the six columns' texts.
+    void InsertRelationshipItem(const std::u16string* texts, const std::u16string& nameSuffix);
+    // False for a row marked deleted or found on a page that its table no longer uses.
+    static bool IsLiveRow(const RowCells& cells);
+    // Lists the deleted tables after the live ones, with " (deleted)" after their names.
+    void AppendDeletedTables(CTableListBuilder& builder);
     void CollectIndexes();
     void FillTableTree();
 };

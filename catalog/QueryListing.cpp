@@ -1,8 +1,11 @@
 // The saved queries of the object catalog: rows of type 5 that are not hidden (flags 3),
 // one item each under the group root "QUERIES". Nameless queries are numbered Query_1, ...
 
+#include <set>
+
 #include "FrameCore.h"
 #include "ListingText.h"
+#include "TableListRules.h"
 
 namespace {
 
@@ -19,7 +22,9 @@ void CFrameCore::ListQueries()
     MdbParent& reader = *m_pReader;
 
     int namelessCount = 0;
-    TreeItem root = 0;
+    m_queriesRoot = 0;  // made when the first query of this run comes
+    m_deletedQueryRows.clear();
+    m_liveQueryIds.clear();
     int nameColumn = -1;
     int idColumn = -1;
     int typeColumn = -1;
@@ -48,6 +53,7 @@ void CFrameCore::ListQueries()
             RowCells cells = reader.GetRow(slot);
             if (cells.empty())
                 return;
+            const bool live = IsLiveRow(cells);
             CatalogEntry entry;
             entry.name = TrimText(CatalogCellText(nameColumn, cells));
             entry.type = TextToInt(CatalogCellText(typeColumn, cells));
@@ -56,19 +62,44 @@ void CFrameCore::ListQueries()
             ReleaseRow(cells);
             if (entry.type != kQueryObjectType || entry.flags == kHiddenQueryFlags)
                 return;
-            if (root == 0) {
-                root = m_ui.TreeInsertFirst(TREE_ROOT, u"QUERIES");
-                TreeNodeData group;
-                group.kind = NodeGroup;
-                m_ui.TreeSetTag(root, group);
-                m_queriesRoot = root;
+            if (!live) {
+                m_deletedQueryRows.push_back(std::move(entry));
+                return;
             }
             if (entry.name.empty())
                 entry.name = u"Query_" + DecimalText(++namelessCount);
-            TreeNodeData tag;
-            tag.kind = NodeQuery;
-            tag.id = entry.id;
-            tag.text = entry.name;
-            InsertCheckedItem(root, entry.name, tag);
+            m_liveQueryIds.insert(entry.id);
+            InsertQueryItem(entry.id, entry.name);
         });
+}
+
+void CFrameCore::InsertQueryItem(int32_t id, const std::u16string& name)
+{
+    if (m_queriesRoot == 0) {
+        m_queriesRoot = m_ui.TreeInsertFirst(TREE_ROOT, u"QUERIES");
+        TreeNodeData group;
+        group.kind = NodeGroup;
+        m_ui.TreeSetTag(m_queriesRoot, group);
+    }
+    TreeNodeData tag;
+    tag.kind = NodeQuery;
+    tag.id = id;
+    tag.text = name;
+    InsertCheckedItem(m_queriesRoot, name, tag);
+}
+
+void CFrameCore::ListDeletedQueries()
+{
+    if (!m_pReader || m_options.showDeletedRecords == 0)
+        return;
+    std::set<int32_t> listed;
+    for (const CatalogEntry& entry : m_deletedQueryRows) {
+        // A deleted row of a live query's id is an old name of that query; a query whose
+        // definition rows are gone has nothing left to show.
+        if (m_liveQueryIds.count(entry.id) != 0 || m_queryMap.count(entry.id) == 0)
+            continue;
+        if (!IsCleanObjectName(entry.name) || !listed.insert(entry.id).second)
+            continue;
+        InsertQueryItem(entry.id, entry.name + DELETED_OBJECT_SUFFIX);
+    }
 }

@@ -20,6 +20,7 @@ constexpr int kMaxPageBytes = 4096;
 
 const char16_t* const kStatusHeading = u"Status";
 const char16_t* const kDeletedMark = u"Deleted Record";
+const char16_t* const kOrphanedMark = u"Orphaned Record";
 
 // Empty, one blank and "False" count as blank cells; a line of blank cells only is dropped.
 bool IsBlankCell(std::u16string_view text)
@@ -201,9 +202,12 @@ void CFrameCore::WalkRecordRows(int32_t table, const RecordRowVisitor& visit)
             if (cells.empty())
                 continue;
             const bool deleted = cells[0].rowDeleted != 0;
-            if (deleted && !showDeleted)
+            // A row on a page that the table's usage map does not count: shown as recovered
+            // data, hidden with the deleted rows.
+            const bool orphaned = cells[0].rowOrphaned != 0;
+            if ((deleted || orphaned) && !showDeleted)
                 continue;  // the cells go with the array
-            visit(cells, page, deleted ? kDeletedMark : u"");
+            visit(cells, page, deleted ? kDeletedMark : orphaned ? kOrphanedMark : u"");
         }
         if (repeated > 0)
             SendLogLine(u"Page " + DecimalText(page) + u": " + DecimalText(repeated) +

@@ -95,11 +95,29 @@ CFrameCore::AcceptResult CFrameCore::AcceptScanOptions(const std::string& path, 
     m_pReader = std::move(selected.reader);
     m_pReader->m_file.SetLock(m_fileLock);
     m_options.fileVersion = selected.fileVersion;
+    m_strVersionWarning = VersionWarning(m_fileProbe, versionChoice, selected.fileVersion);
     m_fileProbe.Close();
 
     m_options.showDeletedRecords = showDeletedRecords ? 1 : 0;
     m_options.showSystemTables = showSystemTables ? 1 : 0;
     return AcceptResult::Accepted;
+}
+
+std::u16string CFrameCore::VersionWarning(const CReadOnlyFile& probe, int versionChoice, int fileVersion)
+{
+    if (versionChoice == VERSION_AUTO_DETECT)
+        return {};
+    // What Auto Detect would have chosen from the header.
+    const SelectReaderResult detected = SelectReader(probe, VERSION_AUTO_DETECT);
+    if (!detected.reader || detected.fileVersion == fileVersion)
+        return {};
+    return u"Warning: the file header says " + VersionLabel(detected.fileVersion) + u"; the file is read as " +
+           VersionLabel(fileVersion) + u" as chosen.";
+}
+
+std::u16string CFrameCore::VersionLabel(int fileVersion)
+{
+    return fileVersion == 3 ? u"\"Access 97\"" : u"\"Access(2000-2010)\"";
 }
 
 int CFrameCore::ScanWorker()
@@ -133,6 +151,9 @@ int CFrameCore::ScanWorker()
         SendLogLine(u"User has selected \"Show system Tables\" option.");
     if (m_options.showDeletedRecords == 1)
         SendLogLine(u"User has selected \"Deleted records\" option.");
+    if (!m_strVersionWarning.empty())
+        SendLogLine(m_strVersionWarning);
+    m_bCatalogUnreadable = false;
 
     // Each step returns early on a stop request; the run still goes through all of them.
     if (m_options.mode == 2) {
@@ -144,6 +165,7 @@ int CFrameCore::ScanWorker()
     SendLogLine(u"Listing Queries...");
     ListQueries();
     LoadQueryDefinitions();
+    ListDeletedQueries();
     SendLogLine(u"Listing relationships...");
     ListRelationships();
 
@@ -155,5 +177,7 @@ int CFrameCore::ScanWorker()
     SendLogLine(MSG_SCAN_COMPLETED);
     m_ui.TreeExpand(m_tablesRoot);
     m_ui.MessageBox(MSG_SCAN_COMPLETED, MsgButtons::Ok, MsgIcon::Information);
+    if (m_options.mode == 1 && m_bCatalogUnreadable)
+        m_ui.MessageBox(MSG_CATALOG_UNREADABLE, MsgButtons::Ok, MsgIcon::Information);
     return 1;
 }

@@ -2,9 +2,12 @@
 // found is one table, named after its page number. The object catalog is not consulted.
 
 #include <algorithm>
+#include <climits>
+#include <unordered_set>
 
 #include "FrameCore.h"
 #include "ListingText.h"
+#include "TableDefParts.h"
 
 bool CFrameCore::ListScannedTables(int build)
 {
@@ -17,6 +20,16 @@ bool CFrameCore::ListScannedTables(int build)
             count = static_cast<int>(
                 std::min<int64_t>(std::max(m_pReader->m_nTdefCount, 0), static_cast<int64_t>(m_pTdefPageArray->size())));
     }
+    // A definition that does not fit on one page goes on on the pages that each of its pages
+    // names as the next one: those pages are part of that table, not tables of their own.
+    std::unordered_set<int32_t> continuations;
+    for (int i = 0; i < count && !m_bStopRequested; ++i) {
+        const int32_t page = (*m_pTdefPageArray)[i];
+        const uint32_t next = DefinitionNextPage(*m_pReader, page);
+        if (next != 0 && next != static_cast<uint32_t>(page) && next <= INT32_MAX)
+            continuations.insert(static_cast<int32_t>(next));
+    }
+
     m_ui.ProgressSetPos(0);
     m_ui.ProgressSetRange(0, count);
     AppendLog(u"Listing tables...");
@@ -24,6 +37,8 @@ bool CFrameCore::ListScannedTables(int build)
     for (int i = 0; i < count && !m_bStopRequested; ++i) {
         m_ui.ProgressSetPos(i);
         const int32_t page = (*m_pTdefPageArray)[i];
+        if (continuations.count(page) != 0)
+            continue;
         if (build != 0) {
             TreeNodeData tag;
             tag.kind = NodeTable;

@@ -2,7 +2,17 @@
 
 #include "TableListRules.h"
 
+#include "TableDefParts.h"
+
 bool IsSystemObjectName(const std::u16string& name) { return name.compare(0, 4, u"MSys") == 0; }
+
+const char16_t* const DELETED_OBJECT_SUFFIX = u" (deleted)";
+
+bool IsCleanObjectName(const std::u16string& name)
+{
+    // The rule by which column names count as clean.
+    return !name.empty() && IsCleanNameText(name);
+}
 
 CTableListBuilder::CTableListBuilder(std::vector<TableEntry>& list, int& position)
     : m_list(list), m_nPosition(position)

@@ -15,6 +15,14 @@
 // True when the name marks a system object: its first four characters are "MSys".
 bool IsSystemObjectName(const std::u16string& name);
 
+// True when a name read from a catalog row is clean text: not empty, and no control character
+// (below 20h, 7Fh to 9Fh), unpaired surrogate, U+FFFD or private-use character. Letters of
+// every script pass. The rest of a damaged or reused row's bytes rarely read as clean text.
+bool IsCleanObjectName(const std::u16string& name);
+
+// The text that follows the name of an object whose catalog row is deleted.
+extern const char16_t* const DELETED_OBJECT_SUFFIX;  // " (deleted)"
+
 class CTableListBuilder {
 public:
     // Works on the list and its running position (the index of the last entry added) as they

@@ -4,6 +4,7 @@
 // each table.
 
 #include <algorithm>
+#include <set>
 #include <unordered_map>
 
 #include "ListingText.h"
@@ -12,6 +13,15 @@
 namespace {
 
 constexpr int32_t kObjectCatalogPage = 2;
+const char16_t* const kParentIdColumn = u"ParentId";
+
+// One table row of an object catalog as read: its definition page (-1 when that page holds
+// no table definition), its name and whether the row is live.
+struct CatalogTableRow {
+    int32_t id = -1;
+    std::u16string name;
+    bool live = true;
+};
 // Indexes are collected for the first tables of the list only.
 constexpr size_t kIndexedTableLimit = 3000;
 
@@ -20,6 +30,7 @@ constexpr size_t kIndexedTableLimit = 3000;
 bool CFrameCore::SearchTableCatalog(int)
 {
     m_tableList.clear();
+    m_deletedTableRows.clear();
     m_nListPosition = -1;
     m_pTdefPageArray.reset();
     if (!m_pReader)
@@ -52,36 +63,51 @@ bool CFrameCore::SearchTableCatalog(int)
         m_ui.ProgressSetRange(0, reader.TdefRowCount());
         m_nListPosition = -1;
 
-        bool isCatalog = false;
+        bool shaped = false;
         int nameColumn = -1;
         int idColumn = -1;
+        int rowsRead = 0;
+        std::vector<CatalogTableRow> rows;
         WalkCatalogRows(
             table, 1, true,
             [&] {
                 nameColumn = reader.FindNameColumn(table);
                 idColumn = reader.FindIdColumn(table);
                 const int typeColumn = reader.FindTypeColumn(table);
-                if (nameColumn < 0 || idColumn < 0 || typeColumn < 0)
+                // Other system tables have Name, Id and Type columns too (the resources
+                // table, for one); the object catalog also names each object's parent.
+                const int parentColumn = reader.FindColumn(table, kParentIdColumn);
+                if (nameColumn < 0 || idColumn < 0 || typeColumn < 0 || parentColumn < 0)
                     return false;
-                isCatalog = true;
+                shaped = true;
                 return true;
             },
             [&](int slot) {
                 RowCells cells = reader.GetRow(slot);
                 if (cells.empty())
                     return;
-                ++m_nListPosition;
-                m_ui.ProgressSetPos(m_nListPosition + 1);
-                int32_t id = TextToInt(CatalogCellText(idColumn, cells));
-                std::u16string name = TrimText(CatalogCellText(nameColumn, cells));
+                m_ui.ProgressSetPos(++rowsRead);
+                CatalogTableRow row;
+                row.live = IsLiveRow(cells);
+                row.id = TextToInt(CatalogCellText(idColumn, cells));
+                row.name = TrimText(CatalogCellText(nameColumn, cells));
                 ReleaseRow(cells);
-                id = CheckTableDefinitionPage(id);
-                if (name == u"MSysQueries")
-                    m_nQueryCatalogPage = id;
-                builder.Accept(id, std::move(name), reader.m_nPageCount, showSystemTables);
+                row.id = CheckTableDefinitionPage(row.id);
+                rows.push_back(std::move(row));
             });
-        if (isCatalog)
-            break;
+        if (!shaped)
+            continue;
+        for (CatalogTableRow& row : rows) {
+            if (!row.live) {
+                m_deletedTableRows.push_back(TableEntry{row.id, std::move(row.name)});
+                continue;
+            }
+            ++m_nListPosition;
+            if (row.name == u"MSysQueries")
+                m_nQueryCatalogPage = row.id;
+            builder.Accept(row.id, std::move(row.name), reader.m_nPageCount, showSystemTables);
+        }
+        break;
     }
 
     if (m_tableList.empty())
@@ -107,6 +133,7 @@ bool CFrameCore::ListTables(int build)
 
     CTableListBuilder builder(m_tableList, m_nListPosition);
     const bool showSystemTables = m_options.showSystemTables != 0;
+    bool catalogRowRead = false;
     WalkCatalogRows(
         kObjectCatalogPage, 1, true,
         [&] {
@@ -128,12 +155,26 @@ bool CFrameCore::ListTables(int build)
                 --m_nListPosition;
                 return;
             }
+            catalogRowRead = true;
+            const bool live = IsLiveRow(cells);
             int32_t id = TextToInt(CatalogCellText(idColumn, cells));
             std::u16string name = CatalogCellText(nameColumn, cells);
             ReleaseRow(cells);
             id = CheckTableDefinitionPage(id);
+            if (!live) {
+                --m_nListPosition;
+                m_deletedTableRows.push_back(TableEntry{id, std::move(name)});
+                return;
+            }
             builder.Accept(id, std::move(name), reader.m_nPageCount, showSystemTables);
         });
+    if (m_options.showDeletedRecords != 0)
+        AppendDeletedTables(builder);
+    // No table, and not one row of the catalog could be read: the file's tables can still be
+    // found by the page scan.
+    m_bCatalogUnreadable = m_tableList.empty() && !catalogRowRead && !m_bStopRequested;
+    if (m_bCatalogUnreadable)
+        AppendLog(MSG_CATALOG_UNREADABLE);
 
     if (build != 0) {
         CollectIndexes();
@@ -141,6 +182,31 @@ bool CFrameCore::ListTables(int build)
     }
     m_ui.ProgressSetPos(rowCount);
     return !m_tableList.empty();
+}
+
+void CFrameCore::AppendDeletedTables(CTableListBuilder& builder)
+{
+    MdbParent& reader = *m_pReader;
+    std::set<int32_t> livePages;
+    for (const TableEntry& entry : m_tableList)
+        livePages.insert(entry.id);
+    std::set<std::pair<int32_t, std::u16string>> listed;
+    const bool showSystemTables = m_options.showSystemTables != 0;
+    for (const TableEntry& row : m_deletedTableRows) {
+        if (m_bStopRequested)
+            break;
+        const std::u16string name = TrimText(row.name);
+        // A deleted row that names the definition of a live table is an old name of that
+        // table, not an object of its own.
+        if (row.id < 2 || static_cast<uint64_t>(row.id) > reader.m_nPageCount || livePages.count(row.id) != 0)
+            continue;
+        if (!IsCleanObjectName(name) || (IsSystemObjectName(name) && !showSystemTables))
+            continue;
+        if (!listed.insert({row.id, name}).second || !reader.ParseTableDef(row.id))
+            continue;
+        ++m_nListPosition;
+        builder.Accept(row.id, name + DELETED_OBJECT_SUFFIX, reader.m_nPageCount, showSystemTables);
+    }
 }
 
 void CFrameCore::CollectIndexes()

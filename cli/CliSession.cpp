@@ -76,6 +76,15 @@ bool CCliSession::Scan(const CliOptions& options)
         PrintFileProblem(path, problem);
         return false;
     }
+    if (!m_core.m_strVersionWarning.empty())
+        std::fprintf(stderr, "pagelens-cli: %s\n", U16ToUtf8(m_core.m_strVersionWarning).c_str());
+    // A run that found no table because the catalog is unreadable is a dead end here.
+    for (const auto& message : m_ui.m_messages) {
+        if (message.text == MSG_CATALOG_UNREADABLE) {
+            std::fprintf(stderr, "pagelens-cli: %s\n", U16ToUtf8(message.text).c_str());
+            return false;
+        }
+    }
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "ReadOnlyFile.h"
 #include "ReaderLink.h"
 #include "ReaderTypes.h"
+#include "UsageMap.h"
 
 class MdbParent {
 public:
@@ -100,6 +101,8 @@ public:
     const CReadOnlyFile& File() const { return m_file; }
     // Takes the page geometry (file length, page count, base offset) from the open file.
     void ComputePageGeometry();
+    // The usage map of the table defined on page `table` (kept for the table asked last).
+    const CUsageMap& UsageMapOf(int32_t table);
     // Page offsets of the first and the last byte of the row in `slot` of the current data
     // page and its deleted mark, as GetRow takes them; false when the slot has no entry on the
     // page or the page cannot be read. Two slots of one page with the same bounds hold the
@@ -154,6 +157,11 @@ protected:
 
 private:
     bool ReadRawPage(int64_t page);
+    // Forgets the usage map kept for the table asked last (a new page scan of the file).
+    void ForgetUsageMap() { m_nUsageMapTable = -1; }
+    // Start, end and raw entry of row slot `slot` of the data page in `page`; false when the
+    // slot's entry does not lie on the page.
+    bool SlotPlace(const uint8_t* page, int slot, int64_t& start, int64_t& end, uint16_t& entry) const;
     // Decodes the raw page in the buffer: with the file's coding, or with another coding
     // when only that one gives the page the shape of a page.
     void DecodeBufferedPage(int64_t page, uint32_t storedKey);
@@ -163,6 +171,8 @@ private:
 
     int64_t m_nBufferedPage = -1;  // page the buffer holds, -1 when unknown
 
+    CUsageMap m_usageMap;
+    int32_t m_nUsageMapTable = -1;  // the table whose map m_usageMap holds, -1 for none
     // Coding of an encoded file's pages, chosen once per stored key.
     bool m_bCodingChosen = false;
     uint32_t m_nCodingKey = 0;

@@ -7,6 +7,7 @@
 std::shared_ptr<std::vector<int32_t>> MdbParent::ScanAllPages()
 {
     m_pageOwners.clear();
+    ForgetUsageMap();
     ComputePageGeometry();
     m_nTdefCount = 0;
 

@@ -89,6 +89,10 @@ struct RowCell {
     int32_t pageOffset = 0;
     uint16_t columnIndex = 0;
     uint8_t rowDeleted = 0;  // meaningful in the first cell of a row only
+    // Meaningful in the first cell of a row only: 1 when the row lies on a data page that
+    // carries its table's definition page but that the table's usage map does not count
+    // as the table's (a page left behind by earlier edits).
+    uint8_t rowOrphaned = 0;
 
     bool IsPresent() const { return data != nullptr && nullFlag == 0; }
     // Replaces the cell's bytes by a zeroed block of length + padding bytes holding a

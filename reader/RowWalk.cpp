@@ -29,20 +29,29 @@ uint64_t MdbParent::CountTableRows(int32_t table)
     return total;
 }
 
-bool MdbParent::SlotBounds(int slot, int64_t& start, int64_t& end, bool& deleted)
+namespace {
+
+// Flags of a row-offset entry (both generations). 4000h alone: the row grew and was moved;
+// the slot keeps only where it went (a row-number byte and a three-byte page number) and is
+// no row. 8000h alone: a moved row in its new place, a live row like any other, read where
+// it lies. Both together: a deleted row.
+constexpr uint16_t kSlotFlags = 0xC000;
+constexpr uint16_t kSlotMovedAway = 0x4000;
+constexpr uint16_t kSlotMovedHere = 0x8000;
+constexpr uint16_t kSlotDeleted = 0xC000;
+
+}  // namespace
+
+bool MdbParent::SlotPlace(const uint8_t* page, int slot, int64_t& start, int64_t& end, uint16_t& entry) const
 {
-    if (slot < 0 || !ReadPage(m_nCurrentPage))
+    if (slot < 0)
         return false;
-    const uint8_t* page = m_pPageBuffer.get();
-    deleted = false;
     if (m_nGeneration == 3) {
         // The slot's two-byte entry must lie wholly on the page.
         if (2 * static_cast<int64_t>(slot) + 12 > 2048)
             return false;
-        const uint16_t entry = ReadU16(page + 10 + 2 * slot);
+        entry = ReadU16(page + 10 + 2 * slot);
         const uint16_t before = ReadU16(page + 8 + 2 * slot);
-        // Any high bit marks a deleted row.
-        deleted = entry > 0x7FF;
         start = entry & 0x7FF;
         if (slot == 0) {
             end = 2047;
@@ -52,33 +61,56 @@ bool MdbParent::SlotBounds(int slot, int64_t& start, int64_t& end, bool& deleted
             if (end > 0x7FF)
                 end &= 0x7FF;
         }
-    } else {
-        if (2 * static_cast<int64_t>(slot) + 16 >= 4096)
-            return false;
-        uint16_t entry = ReadU16(page + 14 + 2 * slot);
-        const uint16_t before = ReadU16(page + 12 + 2 * slot);
-        deleted = (entry & 0x4000) != 0;
-        start = (deleted || entry > 4096) ? (entry & 0xFFF) : entry;
-        if (slot == 0) {
-            end = 4095;
-        } else {
-            end = static_cast<int64_t>(before) - 1;
-            if ((end & 0x4000) != 0 || end > 4096)
-                end &= 0xFFF;
-        }
+        return true;
     }
+    if (2 * static_cast<int64_t>(slot) + 16 >= 4096)
+        return false;
+    entry = ReadU16(page + 14 + 2 * slot);
+    const uint16_t before = ReadU16(page + 12 + 2 * slot);
+    start = ((entry & kSlotFlags) != 0 || entry > 4096) ? (entry & 0xFFF) : entry;
+    if (slot == 0) {
+        end = 4095;
+    } else {
+        end = static_cast<int64_t>(before) - 1;
+        if ((end & 0x4000) != 0 || end > 4096)
+            end &= 0xFFF;
+    }
+    return true;
+}
+
+bool MdbParent::SlotBounds(int slot, int64_t& start, int64_t& end, bool& deleted)
+{
+    uint16_t entry = 0;
+    if (slot < 0 || !ReadPage(m_nCurrentPage) || !SlotPlace(m_pPageBuffer.get(), slot, start, end, entry))
+        return false;
+    const uint16_t kind = entry & kSlotFlags;
+    deleted = kind == kSlotDeleted || (m_nGeneration == 3 && kind != kSlotMovedHere && entry > 0x7FF);
     return true;
 }
 
 RowCells MdbParent::GetRow(int slot)
 {
+    if (slot < 0 || !ReadPage(m_nCurrentPage))
+        return {};
     int64_t start = 0;
     int64_t end = 0;
-    bool deleted = false;
-    if (!SlotBounds(slot, start, end, deleted))
+    uint16_t entry = 0;
+    if (!SlotPlace(m_pPageBuffer.get(), slot, start, end, entry))
         return {};
+    const uint16_t kind = entry & kSlotFlags;
+    if (kind == kSlotMovedAway)
+        return {};  // the row is read in its new place
+    // The table that the page names as its owner, for the usage-map test below.
+    const int32_t owner = ReadI32(m_pPageBuffer.get() + 4);
+    // A Jet 3 entry with a high bit other than the moved-row flag counts as deleted.
+    const bool deleted = kind == kSlotDeleted || (m_nGeneration == 3 && kind != kSlotMovedHere && entry > 0x7FF);
     RowCells cells = CrackRow(start, end);
     if (!cells.empty() && deleted)
         cells[0].rowDeleted = 1;
+    if (!cells.empty()) {
+        const CUsageMap& map = UsageMapOf(owner);
+        if (map.IsKnown() && !map.Owns(m_nCurrentPage))
+            cells[0].rowOrphaned = 1;
+    }
     return cells;
 }

@@ -36,6 +36,13 @@ bool IsBlank(char16_t c)
 
 }  // namespace
 
+uint32_t DefinitionNextPage(MdbParent& reader, int32_t page)
+{
+    if (!reader.ReadPage(page) || reader.PageBuffer() == nullptr)
+        return 0;
+    return ReadU32(reader.PageBuffer() + 4);
+}
+
 bool AssembleDefinition(MdbParent& reader, int32_t page, std::vector<uint8_t>& out)
 {
     out.clear();

@@ -16,6 +16,10 @@
 // buffer cannot be allocated.
 bool AssembleDefinition(MdbParent& reader, int32_t page, std::vector<uint8_t>& out);
 
+// The page that the definition page `page` names as its continuation (offset 4); 0 when it
+// names none or cannot be read.
+uint32_t DefinitionNextPage(MdbParent& reader, int32_t page);
+
 // Reads inside an assembled definition: bytes at or beyond its end count as zero, so a
 // record that would run past the end is cut there.
 inline uint8_t DefU8(const std::vector<uint8_t>& def, int64_t pos)

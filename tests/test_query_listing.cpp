@@ -24,9 +24,13 @@ TEST(QueryListing, SavedQueriesNamedAndNumbered)
         CatalogRow(-95, u"Dropped", 5, 0, true),
     });
     h.AddTables({10});
+    // The deleted query, its definition rows still there, follows the live ones.
+    h.core.m_options.showDeletedRecords = 1;
     h.fake->ScanAllPages();
     h.core.ListQueries();
-    EXPECT_EQ(h.Tree(), "QUERIES\n  Dropped\n  MSysHelper\n  Query_2\n  Query_1\n  Totals\nTables\n");
+    h.core.m_queryMap[-95].push_back(QueryRow{});
+    h.core.ListDeletedQueries();
+    EXPECT_EQ(h.Tree(), "QUERIES\n  Dropped (deleted)\n  MSysHelper\n  Query_2\n  Query_1\n  Totals\nTables\n");
 
     ASSERT_NE(h.core.m_queriesRoot, TREE_ROOT);
     const CHeadlessUi::Item* root = h.ui.FindItem(h.core.m_queriesRoot);

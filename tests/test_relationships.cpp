@@ -39,12 +39,13 @@ TEST(Relationships, OneItemPerColumnPair)
         Relation(u"Lines_Products", u"Lines", u"ProductID", u"Products", u"ID", u""),
         Relation(u"Old_Rel", u"A", u"x", u"B", u"y", u"256", true),
     });
+    h.core.m_options.showDeletedRecords = 1;
     h.fake->ScanAllPages();
     h.core.ListQueries();
     h.core.ListRelationships();
     EXPECT_EQ(h.Tree(),
               "RELATIONSHIPS\n"
-              "  RELATION : Old_Rel ||TABLES : A->B ||FIELDS : x->y\n"
+              "  RELATION : Old_Rel (deleted) ||TABLES : A->B ||FIELDS : x->y\n"
               "  RELATION : Lines_Products ||TABLES : Lines->Products ||FIELDS : ProductID->ID\n"
               "  RELATION : Orders_Customers ||TABLES : Orders->Customers ||FIELDS : Region->Region\n"
               "  RELATION : Orders_Customers ||TABLES : Orders->Customers ||FIELDS : CustID->ID\n"
@@ -66,6 +67,36 @@ TEST(Relationships, OneItemPerColumnPair)
     EXPECT_EQ(h.ui.FindItem(h.core.m_relationshipsRoot)->tag->kind, NodeGroup);
     ASSERT_EQ(h.core.m_relationshipTags.size(), 4u);
     EXPECT_EQ(h.core.m_relationshipTags[0].extra, 4096);
+}
+
+TEST(Relationships, DeletedRowsAfterLiveOnesAndSystemPairsWithSystemTables)
+{
+    for (const int showDeleted : {0, 1})
+        for (const int showSystem : {0, 1}) {
+            SCOPED_TRACE(std::to_string(showDeleted) + "/" + std::to_string(showSystem));
+            CListingHarness h;
+            h.core.m_options.showDeletedRecords = showDeleted;
+            h.core.m_options.showSystemTables = showSystem;
+            h.fake->tables[5] = RelationshipCatalog({
+                Relation(u"Gone", u"A", u"x", u"B", u"y", u"0", true),
+                Relation(u"AB", u"A", u"x", u"B", u"y", u"0"),
+                Relation(u"AB", u"A", u"x", u"B", u"y", u"0", true),  // repeats a live pair
+                Relation(u"Bad\x01", u"A", u"x", u"B", u"y", u"0", true),  // not clean text
+                Relation(u"Nav", u"MSysNavPaneGroups", u"GroupCategoryID", u"MSysNavPaneGroupCategories", u"Id", u"0"),
+                Relation(u"ToSys", u"A", u"s", u"MSysObjects", u"Id", u"0"),
+            });
+            h.fake->ScanAllPages();
+            h.core.ListRelationships();
+            std::string expected = "RELATIONSHIPS\n";
+            if (showDeleted)
+                expected += "  RELATION : Gone (deleted) ||TABLES : A->B ||FIELDS : x->y\n";
+            expected += "  RELATION : ToSys ||TABLES : A->MSysObjects ||FIELDS : s->Id\n";
+            if (showSystem)
+                expected += "  RELATION : Nav ||TABLES : MSysNavPaneGroups->MSysNavPaneGroupCategories ||FIELDS : "
+                            "GroupCategoryID->Id\n";
+            expected += "  RELATION : AB ||TABLES : A->B ||FIELDS : x->y\nTables\n";
+            EXPECT_EQ(h.Tree(), expected);
+        }
 }
 
 TEST(Relationships, NoCompleteRowNoGroup)
@@ -101,6 +132,8 @@ TEST(Relationships, BundledFiles)
     for (const Case& c : cases) {
         CListingHarness h(TestDataPath(c.file));
         ASSERT_TRUE(h.ok()) << c.file;
+        // The relationships among system tables show with the system tables.
+        h.core.m_options.showSystemTables = 1;
         h.ListStandard();
         h.core.ListQueries();
         h.core.ListRelationships();

@@ -70,7 +70,7 @@ CJetImage SampleImage(int gen)
                          Row(gen, 4, Fixed6(3, 7), {Ascii("f"), Ascii("g")}, all),
                          Row(gen, 2, Fixed6(4, 8), {}, {0, 1}),
                          equalAndReversed},
-                        {0, 0x4000, 0x8000});
+                        {0, 0xC000});
     image.PlaceDataPage(6, 9, {Row(gen, 4, Fixed6(99, 0), {Ascii("x"), Ascii("y")}, all)});
     image.PlaceDataPage(7, 2, {Row(gen, 4, Fixed6(6, 0), {Ascii("p"), Ascii("q")}, all)});
     return image;
@@ -141,12 +141,12 @@ TEST_P(RowTest, RowsAreSplitIntoCells)
     EXPECT_EQ(U32(deleted[0]), 2u);
     EXPECT_EQ(CellBytes(deleted[3]), Ascii("e"));
 
-    // An entry with bit 8000h: an ordinary row in Jet 4, a deleted one in Jet 3.
-    RowCells high = r->GetRow(2);
-    ASSERT_EQ(high.size(), 4u);
-    EXPECT_EQ(high[0].rowDeleted, Gen() == 3 ? 1 : 0);
-    EXPECT_EQ(U32(high[0]), 3u);
-    EXPECT_EQ(CellBytes(high[2]), Ascii("f"));
+    // An entry without flags: an ordinary row.
+    RowCells plain = r->GetRow(2);
+    ASSERT_EQ(plain.size(), 4u);
+    EXPECT_EQ(plain[0].rowDeleted, 0);
+    EXPECT_EQ(U32(plain[0]), 3u);
+    EXPECT_EQ(CellBytes(plain[2]), Ascii("f"));
 
     // A row written before Name and Note (columns 2 and 3) were added: it stores two columns.
     RowCells older = r->GetRow(3);
@@ -196,6 +196,58 @@ TEST_P(RowTest, SlotZeroEndsAtThePageEnd)
     ASSERT_EQ(row.size(), 4u);
     EXPECT_EQ(U32(row[0]), 6u);
     EXPECT_EQ(CellBytes(row[3]), Ascii("q"));
+}
+
+// A row that grew and was moved leaves in its old slot (entry flag 4000h) a pointer: the
+// row-number byte and the three-byte page of its new place, whose entry carries 8000h.
+// Entries with both flags are deleted rows. Derived from the catalog pages of real files,
+// where each such pointer leads to a row with 8000h on the page it names. The row is read
+// once, in its new place; the pointer slot is no row.
+TEST_P(RowTest, MovedRowsAreReadOnceInTheirNewPlace)
+{
+    const int gen = Gen();
+    const std::vector<uint16_t> all = {0, 1, 2, 3};
+    CJetImage image(gen, 9);
+    image.PlaceDefinition(image.BuildDefinition(SampleTable()), {2});
+    image.PlaceDataPage(5, 2,
+                        {Row(gen, 4, Fixed6(1, 1), {Ascii("a"), Ascii("b")}, all),
+                         Bytes{1, 7, 0, 0, 0xEE, 0xEE},  // to page 7, row 1; old bytes left after it
+                         Bytes{5, 7, 0, 0},              // row 5 of page 7 does not exist
+                         Bytes{0, 6, 0, 0},              // page 6 belongs to another table
+                         Bytes{0, 7, 0},                 // too short for a pointer
+                         Row(gen, 4, Fixed6(4, 4), {Ascii("d"), Ascii("e")}, all)},
+                        {0, 0x4000, 0x4000, 0x4000, 0x4000, 0xC000});
+    image.PlaceDataPage(6, 9, {Row(gen, 4, Fixed6(99, 0), {Ascii("x"), Ascii("y")}, all)});
+    image.PlaceDataPage(7, 2,
+                        {Row(gen, 4, Fixed6(3, 3), {Ascii("c"), Ascii("c")}, all),
+                         Row(gen, 4, Fixed6(2, 2), {Ascii("moved"), Ascii("row")}, all)},
+                        {0, 0x8000});
+    auto r = image.Open();
+    ASSERT_TRUE(r->ParseTableDef(2));
+
+    struct Seen {
+        uint32_t id;
+        int32_t page;
+        bool deleted;
+        bool operator==(const Seen& o) const { return id == o.id && page == o.page && deleted == o.deleted; }
+    };
+    std::vector<Seen> seen;
+    for (int64_t n = 1; r->GotoTablePage(2, n); ++n)
+        for (int slot = 0; slot < r->m_nPageRows; ++slot) {
+            RowCells cells = r->GetRow(slot);
+            if (cells.empty())
+                continue;
+            ASSERT_EQ(cells.size(), 4u);
+            seen.push_back({U32(cells[0]), r->m_nCurrentPage, cells[0].rowDeleted != 0});
+            if (U32(cells[0]) == 2) {
+                EXPECT_EQ(CellBytes(cells[2]), Ascii("moved"));
+                EXPECT_EQ(CellBytes(cells[3]), Ascii("row"));
+            }
+        }
+    // Row 2 once, live, where it lies; no row from any pointer slot.
+    const std::vector<Seen> expected = {{1, 5, false}, {4, 5, true}, {3, 7, false}, {2, 7, false}};
+    EXPECT_TRUE(seen == expected);
+    EXPECT_EQ(seen.size(), expected.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, RowTest, ::testing::Values(3, 4),

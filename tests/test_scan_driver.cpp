@@ -267,3 +267,59 @@ TEST(ScanDriver, CloseAsksAndEndsWithExitCode16)
     EXPECT_EQ(h.core.m_pReader, nullptr);
     EXPECT_FALSE(h.ui.TreeGetTag(h.ui.TreeGetChildren(TREE_ROOT).front()));
 }
+
+TEST(ScanDriver, UnreadableCatalogPointsToAdvancedMode)
+{
+    // queryTestV2000 with its catalog's definition page (page 2) zeroed.
+    std::vector<unsigned char> bytes = ReadWholeFile(TestDataPath("queryTestV2000.mdb"));
+    ASSERT_GT(bytes.size(), 3u * 4096);
+    std::fill(bytes.begin() + 2 * 4096, bytes.begin() + 3 * 4096, 0);
+    const std::string damaged = WriteTempFile(bytes);
+    for (const int modeIndex : {0, 1}) {
+        SCOPED_TRACE(modeIndex);
+        ScanHarness h;
+        h.Run({damaged, modeIndex, 0, false, false});
+        const std::vector<std::u16string> messages = h.MessageTexts();
+        if (modeIndex == 0) {
+            EXPECT_EQ(messages, (std::vector<std::u16string>{MSG_SCAN_COMPLETED, MSG_CATALOG_UNREADABLE}));
+            const ptrdiff_t line = h.LogIndex(MSG_CATALOG_UNREADABLE);
+            EXPECT_GT(line, 0);
+            EXPECT_LT(line, h.LogIndex(kQueriesLine));
+        } else {
+            EXPECT_EQ(messages, (std::vector<std::u16string>{MSG_SCAN_COMPLETED}));
+            EXPECT_FALSE(h.ui.TreeGetChildren(h.core.m_tablesRoot).empty());
+        }
+    }
+    // A file without user tables has a readable catalog: no such message.
+    ScanHarness empty;
+    empty.Run({TestDataPath("V2000-empty.mdb"), 0, 0, false, false});
+    EXPECT_EQ(empty.MessageTexts(), (std::vector<std::u16string>{MSG_SCAN_COMPLETED}));
+}
+
+TEST(ScanDriver, ChosenVersionAgainstTheHeaderIsWarned)
+{
+    struct Case {
+        const char* file;
+        int versionChoice;
+        std::u16string warning;  // empty: none
+    };
+    const Case cases[] = {
+        {"testV1997.mdb", VERSION_ACCESS_2000,
+         u"Warning: the file header says \"Access 97\"; the file is read as \"Access(2000-2010)\" as chosen."},
+        {"queryTestV2000.mdb", VERSION_ACCESS_97,
+         u"Warning: the file header says \"Access(2000-2010)\"; the file is read as \"Access 97\" as chosen."},
+        {"queryTestV2000.mdb", VERSION_ACCESS_2000, u""},
+        {"testV1997.mdb", VERSION_AUTO_DETECT, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScanHarness h;
+        h.Run({TestDataPath(c.file), 1, c.versionChoice, false, false});
+        ASSERT_GE(h.ui.m_logLines.size(), 3u);
+        // The warning follows the version line at once.
+        if (c.warning.empty())
+            EXPECT_EQ(h.ui.m_logLines[3].rfind(u"Warning", 0), std::u16string::npos);
+        else
+            EXPECT_EQ(h.ui.m_logLines[3], c.warning);
+    }
+}

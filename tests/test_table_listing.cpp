@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ListingHarness.h"
+#include "ListingText.h"
+#include "TableImages.h"
 
 namespace {
 
@@ -224,6 +228,45 @@ TEST(TableListing, LogLinesOfBothModes)
     advanced.core.ListScannedTables(1);
     EXPECT_EQ(lines(advanced),
               (std::vector<std::string>{"Currently scanning data definition pages...", "Listing tables..."}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScannedTables, ContinuationPagesOfADefinitionAreNoTables)
+{
+    for (const int gen : {3, 4}) {
+        SCOPED_TRACE(gen);
+        // A definition of 200 columns spread over pages 2, 3 and 4 (each names the next), and
+        // a small one on page 6.
+        CJetImage image(gen, 9);
+        TableSpec wide;
+        for (uint16_t c = 0; c < 200; ++c) {
+            ColumnSpec column;
+            column.name = u"C" + DecimalText(c);
+            column.number = c;
+            column.fixedOffset = static_cast<uint16_t>(4 * c);
+            wide.columns.push_back(column);
+        }
+        Bytes definition = image.BuildDefinition(wide);
+        const size_t perPage = image.PageSize() - 8;
+        // Longer than one page; zero bytes at its end make it reach a third page.
+        ASSERT_GT(definition.size(), image.PageSize());
+        definition.resize(std::max<size_t>(definition.size(), image.PageSize() + perPage + 1));
+        image.PlaceDefinition(definition, {2, 3, 4});
+        TableSpec small;
+        ColumnSpec id;
+        id.name = u"Id";
+        small.columns = {id};
+        image.PlaceDefinition(image.BuildDefinition(small), {6});
+
+        CListingHarness h;
+        h.core.m_pReader = image.Open();
+        h.core.m_pReader->m_pFrame = &h.core;
+        EXPECT_TRUE(h.core.ListScannedTables(1));
+        EXPECT_EQ(h.Tree(), "Tables\n  Table 6\n  Table 2\n");
+    }
 }
 
 }  // namespace
