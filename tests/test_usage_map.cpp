@@ -151,9 +151,11 @@ TEST(UsageMap, RealMapsOwnTheirTablesPages)
         // The object catalog: its map owns the pages stamped with page 2.
         const CUsageMap& map = reader->UsageMapOf(2);
         ASSERT_TRUE(map.IsKnown());
-        for (size_t page = 1; page < reader->m_pageOwners.size(); ++page)
-            if (reader->m_pageOwners[page] == 2)
+        for (size_t page = 1; page < reader->m_pageOwners.size(); ++page) {
+            if (reader->m_pageOwners[page] == 2) {
                 EXPECT_TRUE(map.Owns(static_cast<int64_t>(page))) << page;
+            }
+        }
     }
 }
 
