@@ -38,13 +38,13 @@ std::string Lower(std::string text)
     return text;
 }
 
-struct OptionSpec {
+struct OptionDef {
     const char* name;
     unsigned group;
     bool takesValue;
 };
 
-const OptionSpec kOptionSpecs[] = {
+const OptionDef kOptionDefs[] = {
     {"--mode", kOptScan, true},
     {"--file-version", kOptScan, true},
     {"--system-tables", kOptScan, false},
@@ -61,11 +61,11 @@ const OptionSpec kOptionSpecs[] = {
     {"--relationships", kOptListing, false},
 };
 
-const OptionSpec* FindSpec(const std::string& name)
+const OptionDef* FindOptionDef(const std::string& name)
 {
-    for (const auto& spec : kOptionSpecs)
-        if (name == spec.name)
-            return &spec;
+    for (const auto& option : kOptionDefs)
+        if (name == option.name)
+            return &option;
     return nullptr;
 }
 
@@ -207,18 +207,18 @@ CliParse ParseCliOptions(const Args& args, const CliCommand& command, CliOptions
         }
         const size_t equals = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
         const std::string name = a.substr(0, equals);
-        const OptionSpec* spec = FindSpec(name);
-        if (spec == nullptr) {
+        const OptionDef* option = FindOptionDef(name);
+        if (option == nullptr) {
             UsageError(command.name, "unknown option '" + name + "'");
             return CliParse::Usage;
         }
-        if ((spec->group & command.groups) == 0) {
+        if ((option->group & command.groups) == 0) {
             const std::string why = name == "--hide-deleted" ? " (it reads no rows)" : "";
             UsageError(command.name, "option '" + name + "' does not apply to " + command.name + why);
             return CliParse::Usage;
         }
         std::string value;
-        if (spec->takesValue) {
+        if (option->takesValue) {
             if (equals != std::string::npos) {
                 value = a.substr(equals + 1);
             } else if (i + 1 < args.size()) {

@@ -3,6 +3,9 @@
 # Usage: scripts/install-deps.sh [extra-package ...]
 set -euo pipefail
 
+# CMake packages and what provides them: GTest (libgtest-dev, googletest), Qt6 Widgets, Test
+# and Core (qt6-base-dev, with libgl-dev for its OpenGL headers), SQLite3 (libsqlite3-dev),
+# Python3 Interpreter (python3, which makes the manual pages).
 # Desktop integration and packaging: desktop-file-utils, appstream and shared-mime-info check
 # and build the desktop files, groff-base and man-db render the manual pages, dpkg-dev and file
 # let CPack compute the package's dependencies. SQLite (library and shell) and the PostgreSQL
