@@ -135,6 +135,12 @@ public:
     // it decides itself whether the row takes a line (a row of blank cells takes none).
     using RecordRowVisitor = std::function<void(RowCells& cells, int32_t page, std::u16string_view status)>;
     void WalkRecordRows(int32_t table, const RecordRowVisitor& visit);
+    // The same walk through the reader's row places instead of GetRow: `visit` gets where the
+    // row lies on the current data page (m_pReader->m_nCurrentPage, which `page` names; the
+    // page buffer may hold another page by then) and reads the row itself, or leaves it out
+    // when it gives no cells.
+    using RecordPlaceVisitor = std::function<void(const RowPlace& place, int32_t page, std::u16string_view status)>;
+    void WalkRecordPlaces(int32_t table, const RecordPlaceVisitor& visit);
     // Maximum number of table columns that the record list shows.
     static constexpr int kMaxRecordColumns = 256;
     void ClearRecordList(int count);
@@ -203,6 +209,10 @@ private:
     void ReleaseReaderHoldOn(const std::string& path);
     // Moves a finished batch of lines into the record list and counts them.
     void HandOverLines(CRecordLines& batch, size_t& linesShown);
+    // The page and slot loop of the record walks: every slot of every data page of the table
+    // while the running flag is set, a slot that repeats an earlier one of its page left out
+    // (and logged), with the progress bar.
+    void WalkTableSlots(int32_t table, const std::function<void(int slot, int32_t page)>& visitSlot);
 
     std::string m_strRunPath;       // the path copied at Open for the scan worker
     TreeItem m_clickedItem = 0;     // the item of the last click

@@ -2,7 +2,6 @@
 // and lines.
 
 #include <algorithm>
-#include <bitset>
 #include <string_view>
 
 #include "FrameCore.h"
@@ -15,45 +14,13 @@ constexpr int kMaxListColumns = CFrameCore::kMaxRecordColumns;
 constexpr int kColumnWidth = 200;
 // Lines go to the list in blocks of this many.
 constexpr size_t kLinesPerBatch = 4096;
-// Row offsets lie below the largest page size.
-constexpr int kMaxPageBytes = 4096;
-
 const char16_t* const kStatusHeading = u"Status";
-const char16_t* const kDeletedMark = u"Deleted Record";
-const char16_t* const kOrphanedMark = u"Orphaned Record";
 
 // Empty, one blank and "False" count as blank cells; a line of blank cells only is dropped.
 bool IsBlankCell(std::u16string_view text)
 {
     return text.empty() || text == u" " || text == u"False";
 }
-
-// The places (first and last byte) of the rows read from one data page.
-class CPageRowPlaces {
-public:
-    // True when the row of `slot` lies at the place of a row read before from this page.
-    bool Repeats(MdbParent& reader, int slot)
-    {
-        int64_t start = 0;
-        int64_t end = 0;
-        bool deleted = false;
-        if (!reader.SlotBounds(slot, start, end, deleted) || start < 0 || start >= kMaxPageBytes)
-            return false;
-        const uint32_t place = static_cast<uint32_t>(start) << 16 | static_cast<uint16_t>(end);
-        if (m_starts.test(static_cast<size_t>(start))) {
-            // Rare on sound pages (a deleted row may share its start with another row).
-            if (std::find(m_places.begin(), m_places.end(), place) != m_places.end())
-                return true;
-        }
-        m_starts.set(static_cast<size_t>(start));
-        m_places.push_back(place);
-        return false;
-    }
-
-private:
-    std::bitset<kMaxPageBytes> m_starts;
-    std::vector<uint32_t> m_places;
-};
 
 std::u16string CountedCaption(const std::u16string& table, size_t lines)
 {
@@ -168,52 +135,6 @@ void CFrameCore::HandOverLines(CRecordLines& batch, size_t& linesShown)
     // The caption counts up while the table loads, one step per block of lines.
     if (!m_strCurrentTable.empty())
         ShowCaption(CountedCaption(m_strCurrentTable, linesShown));
-}
-
-void CFrameCore::WalkRecordRows(int32_t table, const RecordRowVisitor& visit)
-{
-    if (IsRunning() == 0 || !m_pReader)
-        return;
-    MdbParent& reader = *m_pReader;
-    const bool showDeleted = m_options.showDeletedRecords == 1;
-
-    const uint64_t total = reader.CountTableRows(table);
-    m_ui.ProgressSetRange(0, static_cast<int64_t>(total) + 1);
-    m_ui.ProgressSetPos(0);
-
-    uint64_t processed = 0;
-    for (int64_t b = 1; IsRunning() == 1; ++b) {
-        if (!reader.GotoTablePage(table, b))
-            break;
-        m_ui.ProgressSetPos(static_cast<int64_t>(processed));
-        const int rows = reader.m_nPageRows;
-        const int32_t page = reader.m_nCurrentPage;
-        // A damaged slot table can point many slots at the same bytes; such a row is read
-        // once, so the lines of a page are bounded by what the page holds.
-        CPageRowPlaces places;
-        int repeated = 0;
-        for (int i = 0; i < rows; ++i) {
-            ++processed;
-            if (places.Repeats(reader, i)) {
-                ++repeated;
-                continue;
-            }
-            RowCells cells = reader.GetRow(i);
-            if (cells.empty())
-                continue;
-            const bool deleted = cells[0].rowDeleted != 0;
-            // A row on a page that the table's usage map does not count: shown as recovered
-            // data, hidden with the deleted rows.
-            const bool orphaned = cells[0].rowOrphaned != 0;
-            if ((deleted || orphaned) && !showDeleted)
-                continue;  // the cells go with the array
-            visit(cells, page, deleted ? kDeletedMark : orphaned ? kOrphanedMark : u"");
-        }
-        if (repeated > 0)
-            SendLogLine(u"Page " + DecimalText(page) + u": " + DecimalText(repeated) +
-                        u" row slots point at a row already read; the row is listed once.");
-    }
-    m_ui.ProgressSetPos(static_cast<int64_t>(total) + 1);
 }
 
 void CFrameCore::FillRecordRows()

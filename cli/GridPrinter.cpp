@@ -1,6 +1,7 @@
 #include "GridPrinter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 std::vector<std::u16string> UniqueHeadings(const std::vector<std::u16string>& headings)
@@ -83,6 +84,65 @@ void PutJsonString(CUtf8Writer& out, std::u16string_view text)
         }
     }
     out.Put(text.substr(start));
+    out.PutChar('"');
+}
+
+void PutCsvField(CUtf8Writer& out, std::string_view text)
+{
+    out.PutChar('"');
+    size_t start = 0;
+    while (start < text.size()) {
+        const void* quote = std::memchr(text.data() + start, '"', text.size() - start);
+        if (quote == nullptr)
+            break;
+        const size_t i = static_cast<size_t>(static_cast<const char*>(quote) - text.data());
+        out.PutUtf8(text.substr(start, i + 1 - start));
+        out.PutChar('"');
+        start = i + 1;
+    }
+    out.PutUtf8(text.substr(start));
+    out.PutChar('"');
+}
+
+void PutTsvField(CUtf8Writer& out, std::string_view text)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char* escape = c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\\' ? "\\\\" : nullptr;
+        if (escape != nullptr) {
+            out.PutUtf8(text.substr(start, i - start));
+            out.PutAscii(escape);
+            start = i + 1;
+        }
+    }
+    out.PutUtf8(text.substr(start));
+}
+
+void PutJsonString(CUtf8Writer& out, std::string_view text)
+{
+    out.PutChar('"');
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c != '"' && c != '\\' && c >= 0x20)
+            continue;
+        out.PutUtf8(text.substr(start, i - start));
+        start = i + 1;
+        switch (c) {
+        case '"': out.PutAscii("\\\""); break;
+        case '\\': out.PutAscii("\\\\"); break;
+        case '\n': out.PutAscii("\\n"); break;
+        case '\r': out.PutAscii("\\r"); break;
+        case '\t': out.PutAscii("\\t"); break;
+        default: {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned>(c));
+            out.PutAscii(hex);
+        }
+        }
+    }
+    out.PutUtf8(text.substr(start));
     out.PutChar('"');
 }
 
@@ -206,6 +266,16 @@ void CGridPrinter::Field(size_t column, std::u16string_view text)
     }
 }
 
+void CGridPrinter::FieldUtf8(size_t column, std::string_view text)
+{
+    FieldStart(column);
+    switch (m_format) {
+    case CliOptions::Format::Json: PutJsonString(m_out, text); break;
+    case CliOptions::Format::Tsv: PutTsvField(m_out, text); break;
+    case CliOptions::Format::Csv: PutCsvField(m_out, text); break;
+    }
+}
+
 void CGridPrinter::Value(size_t column, const CDataValue& value)
 {
     const bool json = m_format == CliOptions::Format::Json;
@@ -276,6 +346,16 @@ void CGridPrinter::PutValues(const std::vector<CDataValue>& values, std::u16stri
         else
             Value(c, c < values.size() ? values[c] : kNull);
     }
+    EndLine();
+    ++m_nLines;
+}
+
+void CGridPrinter::PutTexts(const CRowTexts& texts, std::string_view status)
+{
+    BeginLine();
+    for (size_t c = 0; c < m_headings.size(); ++c)
+        if (!Omitted(c))
+            FieldUtf8(c, c < m_nTableColumns ? texts.Text(c) : status);
     EndLine();
     ++m_nLines;
 }

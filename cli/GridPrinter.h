@@ -11,6 +11,7 @@
 #include "CliOptions.h"
 #include "DataValue.h"
 #include "RecordLines.h"
+#include "RowTexts.h"
 #include "Utf8Writer.h"
 
 // Headings as JSON keys: a heading that an earlier column already has gets " (2)", " (3)" ...,
@@ -31,6 +32,10 @@ public:
     // Writes one row of data values (one per table column) and its status text, which goes
     // to the status column when there is one.
     void PutValues(const std::vector<CDataValue>& values, std::u16string_view status);
+    // Writes one line of the record list from a row's display texts: the cells of the first
+    // `tableColumns` headings (as given to Begin) from `texts`, a later one (the status
+    // column) from `status`, both UTF-8.
+    void PutTexts(const CRowTexts& texts, std::string_view status);
     void End();
 
 private:
@@ -38,6 +43,7 @@ private:
     // The separator (and in JSON the key) in front of a column's value.
     void FieldStart(size_t column);
     void Field(size_t column, std::u16string_view text);
+    void FieldUtf8(size_t column, std::string_view text);
     void Value(size_t column, const CDataValue& value);
     void EndLine();
     bool Omitted(size_t column) const { return column < m_omitted.size() && m_omitted[column]; }
@@ -59,7 +65,11 @@ private:
 // Base64 (RFC 4648, with padding) of a byte block.
 std::string Base64Text(const std::vector<uint8_t>& bytes);
 
-// Field writers of the three formats.
+// Field writers of the three formats, for UTF-16 texts and for texts already in UTF-8 (the
+// characters that the formats mark are all ASCII, which UTF-8 keeps as single bytes).
 void PutCsvField(CUtf8Writer& out, std::u16string_view text);
 void PutTsvField(CUtf8Writer& out, std::u16string_view text);
 void PutJsonString(CUtf8Writer& out, std::u16string_view text);
+void PutCsvField(CUtf8Writer& out, std::string_view text);
+void PutTsvField(CUtf8Writer& out, std::string_view text);
+void PutJsonString(CUtf8Writer& out, std::string_view text);

@@ -87,6 +87,45 @@ void PrintDataValues(CCliSession& session, TreeItem item, CGridPrinter& printer,
     core.SendLogLine(name + u"[" + std::u16string(count.begin(), count.end()) + u"] records found.");
 }
 
+// The display texts of the rows, as a click on the table's tree item loads them into the
+// record list (the same log lines, rows and status column), each row's texts made as UTF-8
+// straight from its page. False, with nothing done, where the click would not load a table.
+bool PrintDisplayRows(CCliSession& session, TreeItem item, CGridPrinter& printer)
+{
+    CFrameCore& core = session.m_core;
+    const auto tag = session.m_ui.TreeGetTag(item);
+    if (!core.m_pReader || core.IsBusy() || session.m_ui.TreeGetParent(item) == TREE_ROOT || !tag ||
+        tag->kind != NodeTable || tag->id < 0 || static_cast<uint64_t>(tag->id) > core.m_pReader->m_nPageCount)
+        return false;
+    MdbParent& reader = *core.m_pReader;
+    const std::u16string name = session.m_ui.TreeGetText(item);
+    core.SetRunning(1);
+    core.SendLogLine(u"Please wait while " + name + u" Table is scanning....");
+    reader.ParseTableDef(tag->id);
+    core.m_nCurrentTablePage = tag->id;
+    core.SetupRecordColumns();
+    const size_t tableColumns =
+        static_cast<size_t>(std::clamp(core.CurrentColumnCount(), 0, CFrameCore::kMaxRecordColumns));
+    printer.Begin(session.m_ui.Headings(), tableColumns);
+
+    size_t rows = 0;
+    CRowTexts texts(reader);
+    std::string status;
+    core.WalkRecordPlaces(tag->id, [&](const RowPlace& place, int32_t page, std::u16string_view statusText) {
+        // A row of blank cells takes no line in the record list, and none here.
+        if (!texts.Make(place, page) || texts.AllBlank())
+            return;
+        status.clear();
+        AppendU16AsUtf8(status, statusText);
+        printer.PutTexts(texts, status);
+        ++rows;
+    });
+    core.SetRunning(0);
+    const std::string count = std::to_string(rows);
+    core.SendLogLine(name + u"[" + std::u16string(count.begin(), count.end()) + u"] records found.");
+    return true;
+}
+
 }  // namespace
 
 int RunRecordsCommand(const Args& args)
@@ -110,7 +149,7 @@ int RunRecordsCommand(const Args& args)
     CGridPrinter printer(stdout, options);
     if (options.dataValues) {
         PrintDataValues(session, item, printer, options);
-    } else {
+    } else if (!PrintDisplayRows(session, item, printer)) {
         session.m_ui.m_pPrinter = &printer;
         session.m_core.SendFrameMessage(WM_TREE_ITEM_CLICKED, 4, static_cast<int64_t>(item));
         printer.Begin(session.m_ui.Headings());

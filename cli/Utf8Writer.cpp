@@ -5,7 +5,7 @@
 
 void CUtf8Writer::Put(std::u16string_view text)
 {
-    // Writes in pieces small enough that the buffer needs to grow by at most 3 bytes a unit.
+    // Converts in pieces that fit the buffer's free room at 3 bytes a unit.
     constexpr size_t kPiece = 4096;
     while (!text.empty()) {
         size_t n = std::min(text.size(), kPiece);
@@ -14,9 +14,9 @@ void CUtf8Writer::Put(std::u16string_view text)
             --n;
         if (n == 0)
             n = 1;
-        const size_t used = m_buffer.size();
-        m_buffer.resize(used + 3 * n);
-        char* out = m_buffer.data() + used;
+        if (kBufferBytes - m_nUsed < 3 * n)
+            WriteOut();
+        char* out = m_pBuffer.get() + m_nUsed;
         for (size_t i = 0; i < n; ++i) {
             uint32_t cu = text[i];
             if (cu < 0x80) {
@@ -47,17 +47,34 @@ void CUtf8Writer::Put(std::u16string_view text)
             *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
             *out++ = static_cast<char>(0x80 | (cp & 0x3F));
         }
-        m_buffer.resize(static_cast<size_t>(out - m_buffer.data()));
+        m_nUsed = static_cast<size_t>(out - m_pBuffer.get());
         text.remove_prefix(n);
-        FlushIfFull();
     }
+}
+
+void CUtf8Writer::PutLong(std::string_view text)
+{
+    while (!text.empty()) {
+        if (m_nUsed == kBufferBytes)
+            WriteOut();
+        const size_t n = std::min(text.size(), kBufferBytes - m_nUsed);
+        std::memcpy(m_pBuffer.get() + m_nUsed, text.data(), n);
+        m_nUsed += n;
+        text.remove_prefix(n);
+    }
+}
+
+void CUtf8Writer::WriteOut()
+{
+    if (m_nUsed > 0) {
+        std::fwrite(m_pBuffer.get(), 1, m_nUsed, m_pOut);
+        m_nUsed = 0;
+    }
+    // Each block goes out at once, so what follows on standard error comes after it.
+    std::fflush(m_pOut);
 }
 
 void CUtf8Writer::Flush()
 {
-    if (!m_buffer.empty()) {
-        std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_pOut);
-        m_buffer.clear();
-    }
-    std::fflush(m_pOut);
+    WriteOut();
 }

@@ -16,19 +16,20 @@ constexpr int kDaysPer400Years = 146097;
 constexpr int kDaysPer100Years = 36524;
 constexpr int kDaysPer4Years = 1461;
 
-inline void AppendTwoDigits(char16_t*& p, int value)
+inline void AppendTwoDigits(char*& p, int value)
 {
-    *p++ = static_cast<char16_t>(u'0' + value / 10);
-    *p++ = static_cast<char16_t>(u'0' + value % 10);
+    *p++ = static_cast<char>('0' + value / 10);
+    *p++ = static_cast<char>('0' + value % 10);
 }
 
-}  // namespace
-
-std::u16string DateTimeText(double value)
+// Writes the text of the value into `buffer` (at least 20 bytes) and returns its length.
+size_t DateTimeChars(double value, char* buffer)
 {
     // No day count this far out names a year up to 9999; keeps the conversions defined.
-    if (!(value > -1e9 && value < 1e9))
-        return u" ";
+    if (!(value > -1e9 && value < 1e9)) {
+        buffer[0] = ' ';
+        return 1;
+    }
 
     const int64_t days = static_cast<int64_t>(value);  // truncated toward zero
     const int64_t secs = static_cast<int64_t>(std::floor(std::fabs(value - static_cast<double>(days)) * 86400.0 + 0.5));
@@ -62,31 +63,47 @@ std::u16string DateTimeText(double value)
     const int64_t day = dayOfYear - monthStart(month) + 1;
 
     if (yc < -1900 || yc > 8099 || weekday < 0 || weekday > 6 || second < 0 || second > 59 || hour < 0 ||
-        hour > 23 || minute < 0 || minute > 59 || day < 0 || day > 31 || dayOfYear < 0 || dayOfYear > 365)
-        return u" ";
+        hour > 23 || minute < 0 || minute > 59 || day < 0 || day > 31 || dayOfYear < 0 || dayOfYear > 365) {
+        buffer[0] = ' ';
+        return 1;
+    }
 
-    char16_t buffer[20];
-    char16_t* p = buffer;
+    char* p = buffer;
     const bool midnight = hour == 0 && minute == 0 && second == 0;
     const bool baseDate = yc == -1 && month == 11 && day == 30;
     if (midnight || !baseDate) {
         AppendTwoDigits(p, month + 1);
-        *p++ = u'/';
+        *p++ = '/';
         AppendTwoDigits(p, static_cast<int>(day));
-        *p++ = u'/';
+        *p++ = '/';
         AppendTwoDigits(p, static_cast<int>(year / 100));
         AppendTwoDigits(p, static_cast<int>(year % 100));
         if (!midnight)
-            *p++ = u' ';
+            *p++ = ' ';
     }
     if (!midnight) {
         AppendTwoDigits(p, static_cast<int>(hour));
-        *p++ = u':';
+        *p++ = ':';
         AppendTwoDigits(p, static_cast<int>(minute));
-        *p++ = u':';
+        *p++ = ':';
         AppendTwoDigits(p, static_cast<int>(second));
     }
-    return std::u16string(buffer, p);
+    return static_cast<size_t>(p - buffer);
+}
+
+}  // namespace
+
+std::u16string DateTimeText(double value)
+{
+    char buffer[20];
+    const size_t length = DateTimeChars(value, buffer);
+    return std::u16string(buffer, buffer + length);
+}
+
+void AppendDateTimeText(std::string& out, double value)
+{
+    char buffer[20];
+    out.append(buffer, DateTimeChars(value, buffer));
 }
 
 std::u16string MdbParent::FormatDateTime(RowCells& cells, int col)

@@ -44,7 +44,8 @@ int MagnitudeDigits(uint32_t words[], int wordCount, uint8_t* digits, int capaci
 
 // Digits (least significant first, places at and above `count` taken as zero) as text with
 // `scale` digits after the point and at least one digit before it.
-void AppendScaledDigits(std::u16string& out, const uint8_t* digits, int count, int scale)
+template <class Text>
+void AppendScaledDigits(Text& out, const uint8_t* digits, int count, int scale)
 {
     if (scale < 0)
         scale = 0;
@@ -55,15 +56,14 @@ void AppendScaledDigits(std::u16string& out, const uint8_t* digits, int count, i
     out.reserve(out.size() + static_cast<size_t>(top) + 2);
     for (int place = top; place >= 0; --place) {
         if (place == scale - 1)
-            out.push_back(u'.');
+            out.push_back('.');
         const uint8_t digit = place < count ? digits[place] : 0;
-        out.push_back(static_cast<char16_t>(u'0' + digit % 10));
+        out.push_back(static_cast<typename Text::value_type>('0' + digit % 10));
     }
 }
 
-}  // namespace
-
-std::u16string CurrencyText(const uint8_t* bytes)
+template <class Text>
+void AppendCurrencyTo(Text& out, const uint8_t* bytes)
 {
     const uint64_t raw = ReadU64(bytes);
     const bool negative = (raw >> 63) != 0;
@@ -71,26 +71,51 @@ std::u16string CurrencyText(const uint8_t* bytes)
     uint32_t words[2] = {static_cast<uint32_t>(magnitude), static_cast<uint32_t>(magnitude >> 32)};
     uint8_t digits[20];
     const int count = MagnitudeDigits(words, 2, digits, 20);
-    std::u16string out;
     if (negative)
-        out.push_back(u'-');
+        out.push_back('-');
     AppendScaledDigits(out, digits, count, 4);
-    return out;
 }
 
-std::u16string DecimalText(const uint8_t* bytes, int scale)
+template <class Text>
+void AppendDecimalTo(Text& out, const uint8_t* bytes, int scale)
 {
     // Bytes 1..16 hold four little-endian words, most significant first.
     uint32_t words[4] = {ReadU32(bytes + 13), ReadU32(bytes + 9), ReadU32(bytes + 5), ReadU32(bytes + 1)};
     uint8_t digits[28];
     const int count = MagnitudeDigits(words, 4, digits, 28);
-    if (count > 28)
-        return u" ";
-    std::u16string out;
+    if (count > 28) {
+        out.push_back(' ');
+        return;
+    }
     if ((bytes[0] & 0x80) != 0)
-        out.push_back(u'-');
+        out.push_back('-');
     AppendScaledDigits(out, digits, count, scale);
+}
+
+}  // namespace
+
+std::u16string CurrencyText(const uint8_t* bytes)
+{
+    std::u16string out;
+    AppendCurrencyTo(out, bytes);
     return out;
+}
+
+void AppendCurrencyText(std::string& out, const uint8_t* bytes)
+{
+    AppendCurrencyTo(out, bytes);
+}
+
+std::u16string DecimalText(const uint8_t* bytes, int scale)
+{
+    std::u16string out;
+    AppendDecimalTo(out, bytes, scale);
+    return out;
+}
+
+void AppendDecimalText(std::string& out, const uint8_t* bytes, int scale)
+{
+    AppendDecimalTo(out, bytes, scale);
 }
 
 std::u16string MdbParent::FormatCurrency(RowCells& cells, int col)

@@ -108,6 +108,10 @@ public:
     // page or the page cannot be read. Two slots of one page with the same bounds hold the
     // same bytes.
     bool SlotBounds(int slot, int64_t& start, int64_t& end, bool& deleted);
+    // Where the row in `slot` of the current data page lies and what it is, as GetRow reads it
+    // (GetRow is this followed by CrackRow(place.start, place.end)); false when the slot holds
+    // no row here (no entry on the page, or a row that moved to another page).
+    bool FindRowPlace(int slot, RowPlace& place);
 
     // ---- reader state ----
     CReadOnlyFile m_file;
@@ -181,7 +185,7 @@ private:
 
     // Read-ahead for pages read in file order (the page scan, a table's data pages): one read
     // of several pages instead of one read per page. Random reads bypass it.
-    static constexpr size_t kReadAheadBytes = 128 * 1024;
+    static constexpr size_t kReadAheadBytes = 1024 * 1024;
     std::unique_ptr<uint8_t[]> m_pAheadBuffer;
     uint64_t m_nAheadOffset = 0;  // file offset of the block's first byte
     uint64_t m_nAheadLength = 0;  // bytes of the block that the file held

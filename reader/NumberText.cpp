@@ -2,33 +2,32 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
 #include "ValueText.h"
 
-void AppendDecimal(std::u16string& out, int64_t value)
+namespace {
+
+template <class Text>
+void AppendDecimalTo(Text& out, int64_t value)
 {
-    char16_t buffer[24];
-    char16_t* end = buffer + sizeof buffer / sizeof buffer[0];
-    char16_t* p = end;
-    // Work on the magnitude as unsigned so that the most negative value has one too.
-    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    do {
-        *--p = static_cast<char16_t>(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0)
-        *--p = u'-';
-    out.append(p, end);
+    // std::to_chars writes the plain decimal form: an optional '-' and the digits.
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
 }
 
-void AppendFixedSix(std::u16string& out, double value)
+template <class Text>
+void AppendFixedSixTo(Text& out, double value)
 {
     if (std::isnan(value)) {
-        out += u"nan";
+        out.append(std::begin("nan"), std::end("nan") - 1);
         return;
     }
     if (std::isinf(value)) {
-        out += value < 0 ? u"-inf" : u"inf";
+        static constexpr char kMinus[] = "-inf";
+        const char* text = value < 0 ? kMinus : kMinus + 1;
+        out.append(text, kMinus + 4);
         return;
     }
     // The largest double has 309 digits before the point.
@@ -36,6 +35,27 @@ void AppendFixedSix(std::u16string& out, double value)
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
     if (result.ec != std::errc())
         return;
-    for (const char* p = buffer; p != result.ptr; ++p)
-        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*p)));
+    out.append(buffer, result.ptr);
+}
+
+}  // namespace
+
+void AppendDecimal(std::u16string& out, int64_t value)
+{
+    AppendDecimalTo(out, value);
+}
+
+void AppendDecimal(std::string& out, int64_t value)
+{
+    AppendDecimalTo(out, value);
+}
+
+void AppendFixedSix(std::u16string& out, double value)
+{
+    AppendFixedSixTo(out, value);
+}
+
+void AppendFixedSix(std::string& out, double value)
+{
+    AppendFixedSixTo(out, value);
 }

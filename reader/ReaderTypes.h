@@ -115,6 +115,17 @@ enum : uint8_t {
     LVAL_SINGLE_PAGE = 0x40,
 };
 
+// Where a row lies on its data page (page offsets of its first and last byte) and what the
+// page's slot entry and usage map say about it.
+struct RowPlace {
+    int64_t start = 0;
+    int64_t end = 0;
+    bool deleted = false;
+    // The row lies on a data page that carries its table's definition page but that the
+    // table's usage map does not count as the table's (a page left behind by earlier edits).
+    bool orphaned = false;
+};
+
 // The cells of one row, one per column of the current table, in column-list order.
 // An empty array stands for "no row".
 using RowCells = std::vector<RowCell>;

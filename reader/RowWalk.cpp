@@ -4,7 +4,9 @@
 
 bool MdbParent::GotoTablePage(int32_t table, int64_t ordinal)
 {
-    m_nPageCount = m_file.Length() / m_nPageSize;
+    // The file's length is taken once per walk, not once per page.
+    if (ordinal == 1)
+        m_nPageCount = m_file.Length() / m_nPageSize;
     int32_t previous = m_nCurrentPage;
     if (m_nGeneration == 3 && previous < 1)
         previous = 0;
@@ -88,29 +90,36 @@ bool MdbParent::SlotBounds(int slot, int64_t& start, int64_t& end, bool& deleted
     return true;
 }
 
-RowCells MdbParent::GetRow(int slot)
+bool MdbParent::FindRowPlace(int slot, RowPlace& place)
 {
     if (slot < 0 || !ReadPage(m_nCurrentPage))
-        return {};
-    int64_t start = 0;
-    int64_t end = 0;
+        return false;
     uint16_t entry = 0;
-    if (!SlotPlace(m_pPageBuffer.get(), slot, start, end, entry))
-        return {};
+    if (!SlotPlace(m_pPageBuffer.get(), slot, place.start, place.end, entry))
+        return false;
     const uint16_t kind = entry & kSlotFlags;
     if (kind == kSlotMovedAway)
-        return {};  // the row is read in its new place
-    // The table that the page names as its owner, for the usage-map test below.
-    const int32_t owner = ReadI32(m_pPageBuffer.get() + 4);
+        return false;  // the row is read in its new place
     // A Jet 3 entry with a high bit other than the moved-row flag counts as deleted.
-    const bool deleted = kind == kSlotDeleted || (m_nGeneration == 3 && kind != kSlotMovedHere && entry > 0x7FF);
-    RowCells cells = CrackRow(start, end);
-    if (!cells.empty() && deleted)
+    place.deleted = kind == kSlotDeleted || (m_nGeneration == 3 && kind != kSlotMovedHere && entry > 0x7FF);
+    // The table that the page names as its owner: a page that its table's usage map does not
+    // count holds rows left behind. The map is kept for the table asked last, so this costs
+    // one look-up per row; reading it may leave another page in the buffer.
+    const int32_t owner = ReadI32(m_pPageBuffer.get() + 4);
+    const CUsageMap& map = UsageMapOf(owner);
+    place.orphaned = map.IsKnown() && !map.Owns(m_nCurrentPage);
+    return true;
+}
+
+RowCells MdbParent::GetRow(int slot)
+{
+    RowPlace place;
+    if (!FindRowPlace(slot, place))
+        return {};
+    RowCells cells = CrackRow(place.start, place.end);
+    if (!cells.empty() && place.deleted)
         cells[0].rowDeleted = 1;
-    if (!cells.empty()) {
-        const CUsageMap& map = UsageMapOf(owner);
-        if (map.IsKnown() && !map.Owns(m_nCurrentPage))
-            cells[0].rowOrphaned = 1;
-    }
+    if (!cells.empty() && place.orphaned)
+        cells[0].rowOrphaned = 1;
     return cells;
 }

@@ -8,6 +8,7 @@
 
 #include "Mdb3_Info.h"
 #include "Mdb_Info.h"
+#include "ValueText.h"
 
 namespace {
 
@@ -29,16 +30,8 @@ std::u16string Mdb_Info::DecodeText(RowCells& cells, int col, int32_t)
     if (HasCompressionMarker(cell))
         return DecodeCompressedText(bytes + 2, cell.length - 2);
 
-    // Plain UTF-16LE up to the first zero unit; an odd last byte is a unit of its own.
-    const int32_t count = cell.length;
-    std::u16string out;
-    out.reserve(static_cast<size_t>(count + 1) / 2);
-    for (int32_t i = 0; i < count; i += 2) {
-        const char16_t unit = static_cast<char16_t>(bytes[i] | (i + 1 < count ? bytes[i + 1] << 8 : 0));
-        if (unit == 0)
-            break;
-        out.push_back(unit);
-    }
+    std::u16string out(static_cast<size_t>(cell.length + 1) / 2, u'\0');
+    out.resize(PlainTextUnits(bytes, cell.length, out.data()));
     return out;
 }
 
@@ -47,11 +40,31 @@ std::u16string Mdb_Info::DecodeCompressedText(const uint8_t* bytes, int n)
     std::u16string out;
     if (bytes == nullptr || n <= 0)
         return out;
-    out.reserve(static_cast<size_t>(n));
+    out.resize(static_cast<size_t>(n));
+    out.resize(CompressedTextUnits(bytes, n, out.data()));
+    return out;
+}
+
+size_t PlainTextUnits(const uint8_t* bytes, int32_t count, char16_t* out)
+{
+    // Plain UTF-16LE up to the first zero unit; an odd last byte is a unit of its own.
+    size_t units = 0;
+    for (int32_t i = 0; i < count; i += 2) {
+        const char16_t unit = static_cast<char16_t>(bytes[i] | (i + 1 < count ? bytes[i + 1] << 8 : 0));
+        if (unit == 0)
+            break;
+        out[units++] = unit;
+    }
+    return units;
+}
+
+size_t CompressedTextUnits(const uint8_t* bytes, int n, char16_t* out)
+{
+    size_t units = 0;
     int pos = 0;
     while (pos < n) {
         if (bytes[pos] != 0) {
-            out.push_back(bytes[pos]);
+            out[units++] = bytes[pos];
             ++pos;
             continue;
         }
@@ -61,12 +74,12 @@ std::u16string Mdb_Info::DecodeCompressedText(const uint8_t* bytes, int n)
         int count = 0;
         while (pos + 1 + count < n && bytes[pos + 1 + count] != 0)
             ++count;
-        const int units = count / 2;
-        for (int t = 0; t < units; ++t)
-            out.push_back(static_cast<char16_t>(bytes[pos + 1 + 2 * t] | (bytes[pos + 2 + 2 * t] << 8)));
-        pos += 2 * units + 2;
+        const int pairs = count / 2;
+        for (int t = 0; t < pairs; ++t)
+            out[units++] = static_cast<char16_t>(bytes[pos + 1 + 2 * t] | (bytes[pos + 2 + 2 * t] << 8));
+        pos += 2 * pairs + 2;
     }
-    return out;
+    return units;
 }
 
 std::u16string Mdb3_Info::DecodeText(RowCells& cells, int col, int32_t)

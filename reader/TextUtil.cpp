@@ -33,7 +33,13 @@ static void AppendUtf8(std::string& out, uint32_t cp)
 std::string U16ToUtf8(std::u16string_view text)
 {
     std::string out;
-    out.reserve(text.size());
+    AppendU16AsUtf8(out, text);
+    return out;
+}
+
+void AppendU16AsUtf8(std::string& out, std::u16string_view text)
+{
+    out.reserve(out.size() + text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         uint32_t cu = text[i];
         if (cu < 0x80) {
@@ -51,7 +57,6 @@ std::string U16ToUtf8(std::u16string_view text)
             AppendUtf8(out, cu);
         }
     }
-    return out;
 }
 
 std::u16string Utf8ToU16(std::string_view text)

@@ -10,6 +10,8 @@ std::u16string Latin1ToU16(std::string_view text);
 
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string U16ToUtf8(std::u16string_view text);
+// The same, appended to `out`.
+void AppendU16AsUtf8(std::string& out, std::u16string_view text);
 
 // UTF-8 to UTF-16; invalid sequences become U+FFFD.
 std::u16string Utf8ToU16(std::string_view text);

@@ -1,0 +1,54 @@
+#pragma once
+// The display texts of the cells of one row, made as UTF-8 straight from the page bytes: the
+// texts that FormatValue gives in display mode, converted to UTF-8, without a heap block or
+// a UTF-16 string per cell. Rows of an ordinary shape in Jet 4 files are read in place; any
+// other row (a Jet 3 file, a memo value, a column type the reader re-types, a value cut off
+// by the page's end) is read through CrackRow and FormatValue, so the texts are the same.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "MdbParent.h"
+
+class CRowTexts {
+public:
+    explicit CRowTexts(MdbParent& reader) : m_reader(reader) {}
+
+    // Makes the texts of the row at `place` on the reader's current data page `page`, one per
+    // column of the current table; false when the row gives no cells.
+    bool Make(const RowPlace& place, int32_t page);
+    size_t Count() const { return m_ends.size(); }
+    // The text of cell `col`, empty for a column the row has no cell for.
+    std::string_view Text(size_t col) const
+    {
+        if (col >= m_ends.size())
+            return {};
+        const size_t begin = col == 0 ? 0 : m_ends[col - 1];
+        return std::string_view(m_text).substr(begin, m_ends[col] - begin);
+    }
+    // True when every cell is blank (empty, one blank or "False"): the record list leaves
+    // such a row out.
+    bool AllBlank() const { return m_nBlank == m_ends.size(); }
+
+private:
+    enum class Outcome { NoRow, Done, Other };
+    // Where one value of the row lies: null when the row gives it no bytes.
+    struct Span {
+        const uint8_t* data = nullptr;
+        int32_t length = 0;
+        bool null = false;
+    };
+    Outcome MakeInPlace(const RowPlace& place);
+    bool MakeGeneral(const RowPlace& place, int32_t page);
+    void EndCell();
+    void AppendText(const uint8_t* bytes, int32_t length);
+
+    MdbParent& m_reader;
+    std::string m_text;             // all texts of the row, back to back
+    std::vector<uint32_t> m_ends;   // per cell: end of its text in m_text
+    size_t m_nBlank = 0;
+    std::vector<Span> m_spans;
+    std::vector<char16_t> m_units;  // a text's UTF-16 units on their way to UTF-8
+};
