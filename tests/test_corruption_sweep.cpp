@@ -18,8 +18,19 @@
 //    shows up as a failure, not as a hang.
 //  - memory: the loaded lines of one table and the lists that the reader and the core hold
 //    stay below a small multiple of the file's size plus a constant.
+//
+// After the clicks every copy is saved to a new SQLite database, as `pagelens-cli export` and
+// the viewer's save do. The save walks each table once more, so its page reads keep to the
+// bound of the clicks, and it runs under the same read guard: a save that would loop is
+// stopped, fails the run and leaves nothing behind. A save that ends without a database
+// leaves neither OUT nor its temporary file in the folder; one that is done leaves OUT alone,
+// a database that SQLite opens, holding a table for every table item of the tree with the
+// rows the save counted.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +41,7 @@
 #include "FileDamage.h"
 #include "MdbParent.h"
 #include "PageImages.h"
+#include "RecoveredDataExport.h"
 #include "ScanHarness.h"
 #include "TestData.h"
 
@@ -86,7 +98,71 @@ struct SweepTotals {
     size_t runs = 0;
     size_t tablesLoaded = 0;
     uint64_t pageReads = 0;
+    size_t savesDone = 0;
 };
+
+// What a save left in its folder.
+struct SaveOutcome {
+    bool ran = false;
+    ExportResult result = ExportResult::Failed;
+    std::string error;
+    size_t tables = 0;
+    uint64_t rows = 0;
+};
+
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// The tables of an SQLite database other than the save's catalog tables, and the sum of
+// their rows; false when SQLite cannot open or read it.
+bool ReadSavedDatabase(const std::string& path, size_t& tables, uint64_t& rows)
+{
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    std::vector<std::string> names;
+    sqlite3_stmt* statement = nullptr;
+    ok = ok && sqlite3_prepare_v2(db,
+                                  "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT IN "
+                                  "('pagelens_queries', 'pagelens_relationships')",
+                                  -1, &statement, nullptr) == SQLITE_OK;
+    while (ok && sqlite3_step(statement) == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    tables = names.size();
+    rows = 0;
+    for (const std::string& name : names) {
+        std::string quoted = "\"";
+        for (char c : name)
+            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        const std::string sql = "SELECT count(*) FROM " + quoted + "\"";
+        statement = nullptr;
+        ok = ok && sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+             sqlite3_step(statement) == SQLITE_ROW;
+        if (ok)
+            rows += static_cast<uint64_t>(sqlite3_column_int64(statement, 0));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return ok;
+}
+
+// In memory where the system offers a tmpfs: the save flushes its file to the disk before
+// renaming it, and the sweep saves well over a thousand times.
+std::string MakeSaveFolder()
+{
+    std::error_code error;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK | X_OK) == 0
+            ? std::filesystem::path("/dev/shm")
+            : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "pagelens-sweep-XXXXXX").string();
+    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
 
 void SweepFile(const std::string& name, SweepTotals& totals)
 {
@@ -105,6 +181,9 @@ void SweepFile(const std::string& name, SweepTotals& totals)
     copies.insert(copies.begin(), DamagedCopy{"undamaged", original});
 
     const uint64_t originalPages = original.size() / (generation == 3 ? 2048 : 4096);
+    const std::string saveFolder = MakeSaveFolder();
+    ASSERT_FALSE(saveFolder.empty());
+    const std::string savePath = saveFolder + "/saved.sqlite";
     for (const DamagedCopy& copy : copies) {
         const std::string copyPath = WriteTempFile(copy.bytes);
         for (int mode : {0, 1}) {
@@ -115,6 +194,18 @@ void SweepFile(const std::string& name, SweepTotals& totals)
             // The guard that turns a loop into a failure: quadratic, far above every bound below.
             options.readBudget = 64 * (originalPages + 2) * (originalPages + 2) + 4096;
             options.callBudget = kCallGuard;
+            SaveOutcome save;
+            options.afterClicks = [&](CFrameCore& core) {
+                CRecoveredDataExport exporter(core);
+                ExportRequest request;
+                request.outPath = savePath;
+                request.format = ExportFormat::Sqlite;
+                save.ran = true;
+                save.result = exporter.SaveDatabase(request);
+                save.error = exporter.Error();
+                save.tables = exporter.TablesWritten();
+                save.rows = exporter.RowsWritten();
+            };
             const ScanRunReport report = RunWholeScan(copyPath, options);
             ASSERT_TRUE(report.accepted);
             EXPECT_FALSE(report.budgetExceeded) << report.pageReads << " page reads, " << report.readCalls << " calls";
@@ -126,6 +217,27 @@ void SweepFile(const std::string& name, SweepTotals& totals)
             EXPECT_LE(report.pageReads, kReadsPerPage * pages * (items + kFixedSteps + memoChains) +
                                             kReadsPerSlot * kSlotsPerPage * rowTables)
                 << items << " items, " << pages << " pages";
+
+            ASSERT_TRUE(save.ran);
+            EXPECT_LE(report.afterReads, kReadsPerPage * pages * (report.tableItems + kFixedSteps + memoChains) +
+                                             kReadsPerSlot * kSlotsPerPage * rowTables)
+                << report.tableItems << " tables, " << pages << " pages";
+            if (save.result == ExportResult::Done) {
+                EXPECT_EQ(FolderEntries(saveFolder), std::vector<std::string>{"saved.sqlite"});
+                size_t tables = 0;
+                uint64_t rows = 0;
+                EXPECT_TRUE(ReadSavedDatabase(savePath, tables, rows));
+                EXPECT_EQ(tables, report.tableItems);
+                EXPECT_EQ(save.tables, report.tableItems);
+                EXPECT_EQ(rows, save.rows);
+                ++totals.savesDone;
+            } else {
+                EXPECT_EQ(FolderEntries(saveFolder), std::vector<std::string>{}) << save.error;
+            }
+            if (copy.label == "undamaged") {
+                EXPECT_EQ(save.result, ExportResult::Done) << save.error;
+            }
+            std::filesystem::remove(savePath);
             const uint64_t length = copy.bytes.size();
             EXPECT_LE(report.maxLinesBytes, kLineBytesPerFileByte * length + kByteAllowance);
             EXPECT_LE(report.maxHeldBytes, kHeldBytesPerFileByte * length + kByteAllowance);
@@ -137,12 +249,14 @@ void SweepFile(const std::string& name, SweepTotals& totals)
             }
             if (std::getenv("PAGELENS_SWEEP_VERBOSE") != nullptr)
                 std::printf("%s | %s | mode %d: P=%llu reads=%llu calls=%llu scan=%llu maxClick=%llu items=%llu lines=%zu "
-                            "lineBytes=%zu held=%zu sql=%zu\n",
+                            "lineBytes=%zu held=%zu sql=%zu save=%d/%llu reads/%zu tables/%llu rows %s\n",
                             name.c_str(), copy.label.c_str(), mode, (unsigned long long)report.pageCount,
                             (unsigned long long)report.pageReads, (unsigned long long)report.readCalls,
                             (unsigned long long)report.scanReads,
                             (unsigned long long)report.maxClickReads, (unsigned long long)items,
-                            report.linesLoaded, report.maxLinesBytes, report.maxHeldBytes, report.sqlUnits);
+                            report.linesLoaded, report.maxLinesBytes, report.maxHeldBytes, report.sqlUnits,
+                            static_cast<int>(save.result), (unsigned long long)report.afterReads, save.tables,
+                            (unsigned long long)save.rows, save.error.c_str());
             ++totals.runs;
             totals.tablesLoaded += report.tableItems;
             totals.pageReads += report.pageReads;
@@ -150,6 +264,7 @@ void SweepFile(const std::string& name, SweepTotals& totals)
         std::filesystem::remove(copyPath);
         ++totals.copies;
     }
+    std::filesystem::remove_all(saveFolder);
 }
 
 class CorruptionSweep : public ::testing::TestWithParam<const char*> {};
@@ -159,6 +274,7 @@ TEST_P(CorruptionSweep, DamagedCopiesScanAndLoadWithinBounds)
     SweepTotals totals;
     SweepFile(GetParam(), totals);
     EXPECT_GT(totals.tablesLoaded, 0u);
+    EXPECT_GT(totals.savesDone, 0u);
 }
 
 // Every bundled file, Jet 3 and Jet 4, with and without long values, queries and indexes.

@@ -184,6 +184,10 @@ ScanRunReport RunWholeScan(const std::string& path, const ScanRunOptions& option
     }
 
     report.pageReads = reads();
+    if (options.afterClicks && !exceeded()) {
+        options.afterClicks(core);
+        report.afterReads = reads() - report.pageReads;
+    }
     report.readCalls = calls();
     report.budgetExceeded = exceeded();
     report.fileLength = core.m_pReader ? core.m_pReader->m_nFileLength : 0;

@@ -12,7 +12,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+
+class CFrameCore;
 
 struct ScanRunOptions {
     int versionChoice = 0;  // 0 Auto Detect, 1 Access 97 (Jet 3), 2 Access 2000-2010 (Jet 4)
@@ -24,6 +27,9 @@ struct ScanRunOptions {
     uint64_t readBudget = 0;
     // Largest number of ReadPage calls; 0: no limit.
     uint64_t callBudget = 0;
+    // Work done on the scanned file after the clicks, such as a save (unless the budget is
+    // already spent). Its page reads count against the same budgets and are reported apart.
+    std::function<void(CFrameCore&)> afterClicks;
 };
 
 struct ScanRunReport {
@@ -34,6 +40,7 @@ struct ScanRunReport {
     uint64_t readCalls = 0;       // ReadPage calls over the whole run
     uint64_t scanReads = 0;       // page reads of the scan run itself
     uint64_t maxClickReads = 0;   // the most page reads that one click took
+    uint64_t afterReads = 0;      // page reads of the afterClicks work
     bool budgetExceeded = false;  // the run was stopped for reading too much (either budget)
     size_t tableItems = 0;
     size_t queryItems = 0;
