@@ -91,10 +91,11 @@ measure() {
     echo "$best"
 }
 
-report() {  # rows wall cpu peak_kib name
-    printf "  %-8s %8.3f s wall %7.2f s cpu %12.0f rows/s %8.1f MiB peak\n" "$5" "$2" "$3" \
-        "$(awk -v r="$1" -v w="$2" 'BEGIN { print (w > 0 ? r / w : 0) }')" \
-        "$(awk -v k="$4" 'BEGIN { print k / 1024 }')"
+report() {  # rows wall cpu peak_kib name; rows 0 leaves out rows/s
+    local rate=""
+    [[ $1 != 0 ]] && rate=$(awk -v r="$1" -v w="$2" 'BEGIN { printf "%12.0f rows/s", (w > 0 ? r / w : 0) }')
+    printf "  %-8s %8.3f s wall %7.2f s cpu %8.1f MiB peak %s\n" "$5" "$2" "$3" \
+        "$(awk -v k="$4" 'BEGIN { print k / 1024 }')" "$rate"
 }
 
 # The viewer, unattended and offscreen: opens the file, scans, clicks Table1 and quits when the
@@ -152,10 +153,10 @@ for rows in $sizes; do
     cat "$file" >/dev/null  # warm the page cache
     m=$(measure cat "$file")
     read -r cwall ccpu peak <<<"$m"
-    report "$rows" "$cwall" "$ccpu" "$peak" "cat"
+    report 0 "$cwall" "$ccpu" "$peak" "cat"
     m=$(measure "$cli" scan "$file")
     read -r swall scpu peak <<<"$m"
-    report "$rows" "$swall" "$scpu" "$peak" "scan"
+    report 0 "$swall" "$scpu" "$peak" "scan"
     awk -v s="$swall" -v c="$cwall" 'BEGIN { printf "  scan takes %.1f times the time of cat\n", (c > 0 ? s / c : 0) }'
     m=$(measure "$cli" records "$file" Table1)
     read -r rwall rcpu rpeak <<<"$m"
