@@ -178,8 +178,8 @@ for rows in $sizes; do
     rm -f "$out"
     report "$rows" "$ewall" "$ecpu" "$epeak" "export"
     ratio=$(awk -v e="$ewall" -v r="$rwall" -v ec="$ecpu" -v rc="$rcpu" 'BEGIN {
-        printf "%.2f/%.2f", (r > 0 ? e / r : 0), (rc > 0 ? ec / rc : 0) }')
-    echo "  export to SQLite takes ${ratio%%/*} times the wall time of records to CSV (${ratio##*/} on CPU time; goal: at most 2)"
+        printf "%.2fx/%.2fx", (rc > 0 ? ec / rc : 0), (r > 0 ? e / r : 0) }')
+    echo "  export to SQLite takes ${ratio##*/} the wall time of records to CSV (${ratio%%/*} on CPU time; goal: at most 2x)"
     grid="- - - -"
     csv=0
     if [[ $have_viewer == 1 ]]; then
@@ -195,7 +195,7 @@ for rows in $sizes; do
         -v rc="$rcpu" -v pk="$rpeak" -v sp="$speedup" -v ra="$ratio" -v grid="$grid" -v csv="$csv" 'BEGIN {
         split(grid, v, " ")
         g = (v[1] == "-" || csv == 0) ? "-" : sprintf("%.2f", v[1] / csv)
-        printf "%10d %6d %5.2f/%5.2f %8.2f %7.0f %6.0f %8.1f %13s %11s %9s %7s %6s\n", rows, mib, s, c, rw, rc * 1e9 / rows,
+        printf "%10d %6d %5.2f/%5.2f %8.2f %7.0f %7.0f %8.1f %13s %13s %9s %7s %6s\n", rows, mib, s, c, rw, rc * 1e9 / rows,
             rw * 1e9 / rows, pk / 1024, sp, ra, g, v[2], v[3] }')")
     measured=$((measured + 1))
 done
@@ -205,7 +205,7 @@ if ((measured == 0)); then
     exit 1
 fi
 echo
-echo "Summary (times in s; ns/row of records; speed-up and export/records as CPU/wall and wall/CPU)"
-printf "%10s %6s %11s %8s %7s %6s %8s %13s %11s %9s %7s %6s\n" rows MiB scan/cat records "ns cpu" "ns wall" \
-    "peak MiB" "vs mdb c/w" "export/rec" "grid/CSV" "first" "pause"
+echo "Summary (times in s, wall; ns per row of records; speed-up over mdb-export and export over records on CPU/wall time)"
+printf "%10s %6s %11s %8s %7s %7s %8s %13s %13s %9s %7s %6s\n" rows MiB scan/cat records "ns cpu" "ns wall" \
+    "peak MiB" "vs mdb" "export/rec" "grid/CSV" "first" "pause"
 printf "%s\n" "${summary[@]}"
