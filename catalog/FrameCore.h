@@ -135,12 +135,15 @@ public:
     // it decides itself whether the row takes a line (a row of blank cells takes none).
     using RecordRowVisitor = std::function<void(RowCells& cells, int32_t page, std::u16string_view status)>;
     void WalkRecordRows(int32_t table, const RecordRowVisitor& visit);
+    // The same walk; `visit` also gets the row's slot on the page, and its status as a code.
+    using RecordPlaceVisitor = std::function<void(RowCells& cells, int32_t page, int slot, RowStatus status)>;
+    void WalkRecordPlaces(int32_t table, const RecordPlaceVisitor& visit);
     // The same walk through the reader's row places instead of GetRow: `visit` gets where the
     // row lies on the current data page (m_pReader->m_nCurrentPage, which `page` names; the
     // page buffer may hold another page by then) and reads the row itself, or leaves it out
     // when it gives no cells.
-    using RecordPlaceVisitor = std::function<void(const RowPlace& place, int32_t page, std::u16string_view status)>;
-    void WalkRecordPlaces(int32_t table, const RecordPlaceVisitor& visit);
+    using RowPlaceVisitor = std::function<void(const RowPlace& place, int32_t page, std::u16string_view status)>;
+    void WalkRowPlaces(int32_t table, const RowPlaceVisitor& visit);
     // Maximum number of table columns that the record list shows.
     static constexpr int kMaxRecordColumns = 256;
     void ClearRecordList(int count);
@@ -213,6 +216,11 @@ private:
     // while the running flag is set, a slot that repeats an earlier one of its page left out
     // (and logged), with the progress bar.
     void WalkTableSlots(int32_t table, const std::function<void(int slot, int32_t page)>& visitSlot);
+    // FillRecordRows for a record list that takes the places of the rows.
+    void FillRecordPlaces();
+    void HandOverRows(CRecordRows& batch, size_t& linesShown);
+    // The caption of a table while it loads: its name and the lines listed so far.
+    void ShowLoadingCaption(size_t linesShown);
 
     std::string m_strRunPath;       // the path copied at Open for the scan worker
     TreeItem m_clickedItem = 0;     // the item of the last click

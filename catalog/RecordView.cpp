@@ -132,6 +132,11 @@ void CFrameCore::HandOverLines(CRecordLines& batch, size_t& linesShown)
     m_ui.RecordAppendLines(std::move(batch));
     batch.Clear();
     batch.Reserve(kLinesPerBatch + 1, cells, text);
+    ShowLoadingCaption(linesShown);
+}
+
+void CFrameCore::ShowLoadingCaption(size_t linesShown)
+{
     // The caption counts up while the table loads, one step per block of lines.
     if (!m_strCurrentTable.empty())
         ShowCaption(CountedCaption(m_strCurrentTable, linesShown));
@@ -141,6 +146,10 @@ void CFrameCore::FillRecordRows()
 {
     if (!m_pReader)
         return;
+    if (m_ui.RecordTakesRowPlaces()) {
+        FillRecordPlaces();
+        return;
+    }
     MdbParent& reader = *m_pReader;
     const bool showDeleted = m_options.showDeletedRecords == 1;
 

@@ -6,14 +6,12 @@
 
 #include "FrameCore.h"
 #include "ListingText.h"
+#include "RecordRows.h"
 
 namespace {
 
 // Row offsets lie below the largest page size.
 constexpr int kMaxPageBytes = 4096;
-
-const char16_t* const kDeletedMark = u"Deleted Record";
-const char16_t* const kOrphanedMark = u"Orphaned Record";
 
 // The places (first and last byte) of the rows read from one data page.
 class CPageRowPlaces {
@@ -89,6 +87,13 @@ void CFrameCore::WalkTableSlots(int32_t table, const std::function<void(int slot
 
 void CFrameCore::WalkRecordRows(int32_t table, const RecordRowVisitor& visit)
 {
+    WalkRecordPlaces(table, [&](RowCells& cells, int32_t page, int, RowStatus status) {
+        visit(cells, page, RowStatusText(status));
+    });
+}
+
+void CFrameCore::WalkRecordPlaces(int32_t table, const RecordPlaceVisitor& visit)
+{
     const bool showDeleted = m_options.showDeletedRecords == 1;
     WalkTableSlots(table, [&](int slot, int32_t page) {
         RowCells cells = m_pReader->GetRow(slot);
@@ -100,11 +105,11 @@ void CFrameCore::WalkRecordRows(int32_t table, const RecordRowVisitor& visit)
         const bool orphaned = cells[0].rowOrphaned != 0;
         if ((deleted || orphaned) && !showDeleted)
             return;  // the cells go with the array
-        visit(cells, page, deleted ? kDeletedMark : orphaned ? kOrphanedMark : u"");
+        visit(cells, page, slot, deleted ? RowStatus::Deleted : orphaned ? RowStatus::Orphaned : RowStatus::Live);
     });
 }
 
-void CFrameCore::WalkRecordPlaces(int32_t table, const RecordPlaceVisitor& visit)
+void CFrameCore::WalkRowPlaces(int32_t table, const RowPlaceVisitor& visit)
 {
     const bool showDeleted = m_options.showDeletedRecords == 1;
     WalkTableSlots(table, [&](int slot, int32_t page) {
@@ -113,6 +118,7 @@ void CFrameCore::WalkRecordPlaces(int32_t table, const RecordPlaceVisitor& visit
             return;
         if ((place.deleted || place.orphaned) && !showDeleted)
             return;
-        visit(place, page, place.deleted ? kDeletedMark : place.orphaned ? kOrphanedMark : u"");
+        const RowStatus status = place.deleted ? RowStatus::Deleted : place.orphaned ? RowStatus::Orphaned : RowStatus::Live;
+        visit(place, page, RowStatusText(status));
     });
 }

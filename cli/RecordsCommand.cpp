@@ -111,7 +111,7 @@ bool PrintDisplayRows(CCliSession& session, TreeItem item, CGridPrinter& printer
     size_t rows = 0;
     CRowTexts texts(reader);
     std::string status;
-    core.WalkRecordPlaces(tag->id, [&](const RowPlace& place, int32_t page, std::u16string_view statusText) {
+    core.WalkRowPlaces(tag->id, [&](const RowPlace& place, int32_t page, std::u16string_view statusText) {
         // A row of blank cells takes no line in the record list, and none here.
         if (!texts.Make(place, page) || texts.AllBlank())
             return;
