@@ -1,22 +1,31 @@
 #!/usr/bin/env bash
-# Scan, record-export and viewer benchmark on large generated databases.
+# Scan, record-export, SQLite-export and viewer benchmark on large generated databases.
 #
 #   bench/run_bench.sh [PAGELENS_CLI] [SCRATCH_DIR] [PAGELENS_VIEWER]
 #
 # Grows Table1 of a small Jet 4 database to 100 000 and 1 000 000 rows, and with BENCH_BIG=1
-# also to 17 000 000 rows (grow_mdb.py; the files stay in the scratch directory between runs,
-# by default bench/out). For each file it prints, measured in the same run with a warm page
-# cache:
+# also to 17 000 000 rows, with grow_mdb.py from the shared tools beside the repository
+# (../shared/tools; GROW_MDB names another place). The files stay in the scratch directory
+# between runs, by default bench/out; a file already there is used as it is, so the tool is
+# only needed the first time. For each file it prints, measured in the same run with a warm
+# page cache:
 #   cat       reading the whole file (the physical reference for the scan)
-#   scan      `pagelens-cli scan`
-#   records   `pagelens-cli records FILE Table1 > /dev/null` (CSV), with rows/s and peak memory
+#   scan      `pagelens-cli scan`, and its time over the time of cat
+#   records   `pagelens-cli records FILE Table1 > /dev/null` (CSV), with rows/s, peak memory and
+#             the cost per row in ns (CPU and wall), which stays flat from 100 000 rows up when
+#             the work per row does not grow with the table
 #   mdb       Debian's `mdb-export` on the same table, when it is installed, and the speed-up of
 #             records over it (on CPU time, which the other work of a shared machine disturbs
 #             least, and on wall time)
+#   export    `pagelens-cli export FILE OUT.sqlite --force`, and its time over the time of
+#             records to CSV (the goal is at most 2)
 #   viewer    the desktop viewer run unattended (offscreen): the record grid's bytes over the
-#             table's CSV size, the time from the click to the first lines in the grid and the
-#             longest pause of the user-interface thread
-# BENCH_ROWS="N ..." picks other sizes; BENCH_MDBTOOLS=0 skips installing mdbtools.
+#             table's CSV size, the time from the click to the first lines in the grid, the
+#             longest pause of the user-interface thread and the viewer's peak memory
+# and at the end one summary table. Each command runs BENCH_REPEAT times (default 3, and 1 for
+# files of more than 500 MiB) and the fastest run counts.
+# BENCH_ROWS="N ..." picks other sizes; BENCH_MDBTOOLS=0 skips installing mdbtools;
+# BENCH_VIEWER=0 skips the viewer.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -34,13 +43,8 @@ if [[ ! -x "$cli" ]]; then
     echo "run_bench.sh: no pagelens-cli at $cli (build first)" >&2
     exit 1
 fi
-if [[ ! -f "$grow" ]]; then
-    echo "run_bench.sh: grow_mdb.py not found at $grow (set GROW_MDB)" >&2
-    exit 1
-fi
-seed="${BENCH_SEED:-$(dirname "$grow")/../fixtures/jackcess-V2000/testV2000.mdb}"
-[[ -f "$seed" ]] || seed="$root/tests/data/testV1997.mdb"
 mkdir -p "$scratch"
+seed="${BENCH_SEED:-$(dirname "$grow")/../fixtures/jackcess-V2000/testV2000.mdb}"
 
 # The comparison tool is only wanted here, so it is installed here (Debian's package).
 if ! command -v mdb-export >/dev/null 2>&1 && [[ "${BENCH_MDBTOOLS:-1}" != 0 ]] && [[ "$(id -u)" == 0 ]] &&
@@ -49,10 +53,12 @@ if ! command -v mdb-export >/dev/null 2>&1 && [[ "${BENCH_MDBTOOLS:-1}" != 0 ]] 
 fi
 have_mdb=0
 command -v mdb-export >/dev/null 2>&1 && have_mdb=1
+have_viewer=0
+[[ -x "$viewer" && "${BENCH_VIEWER:-1}" != 0 ]] && have_viewer=1
 
 # Runs a command under /usr/bin/time -v with its output thrown away; prints
 # "wall_seconds cpu_seconds peak_kib". The wall time is taken around the command.
-measure() {
+measure_once() {
     local log="$scratch/time.log"
     local start=$EPOCHREALTIME
     /usr/bin/time -v -o "$log" "$@" >/dev/null 2>"$scratch/stderr.log" || {
@@ -68,6 +74,23 @@ measure() {
         END { printf "%.3f %.2f %d\n", end - start, cpu, m }' "$log"
 }
 
+# The fastest of `repeat` runs (by wall time), with the largest peak memory of them.
+measure() {
+    local best="" r w c m i
+    for ((i = 0; i < repeat; i++)); do
+        r=$(measure_once "$@")
+        read -r w c m <<<"$r"
+        if [[ -z "$best" ]]; then
+            best="$w $c $m"
+        else
+            best=$(awk -v b="$best" -v w="$w" -v c="$c" -v m="$m" 'BEGIN {
+                split(b, x, " "); peak = (m > x[3] ? m : x[3])
+                if (w < x[1]) printf "%s %s %d\n", w, c, peak; else printf "%s %s %d\n", x[1], x[2], peak }')
+        fi
+    done
+    echo "$best"
+}
+
 report() {  # rows wall cpu peak_kib name
     printf "  %-8s %8.3f s wall %7.2f s cpu %12.0f rows/s %8.1f MiB peak\n" "$5" "$2" "$3" \
         "$(awk -v r="$1" -v w="$2" 'BEGIN { print (w > 0 ? r / w : 0) }')" \
@@ -75,53 +98,113 @@ report() {  # rows wall cpu peak_kib name
 }
 
 # The viewer, unattended and offscreen: opens the file, scans, clicks Table1 and quits when the
-# load is done. Prints "grid_bytes first_lines_ms longest_pause_ms".
+# load is done. Prints "grid_bytes first_lines_ms longest_pause_ms peak_kib".
 viewer_run() {
     local file="$1" runtime
     runtime="$(mktemp -d)"
     chmod 700 "$runtime"
     local log="$scratch/viewer.log"
     if ! XDG_RUNTIME_DIR="$runtime" HOME="$runtime" QT_QPA_PLATFORM=offscreen PAGELENS_AUTOSCAN=1 \
-        PAGELENS_AUTOSCAN_QUIT=1 PAGELENS_AUTOSCAN_TABLE=Table1 timeout 1800 "$viewer" "$file" >"$log" 2>&1; then
+        PAGELENS_AUTOSCAN_QUIT=1 PAGELENS_AUTOSCAN_TABLE=Table1 /usr/bin/time -v -o "$scratch/viewer.time" \
+        timeout 1800 "$viewer" "$file" >"$log" 2>&1; then
         rm -rf "$runtime"
-        echo "- - -"
+        echo "- - - -"
         return
     fi
     rm -rf "$runtime"
     awk '/longest pause/ { for (i = 1; i <= NF; ++i) if ($i == "thread") pause = $(i + 1) }
          /record grid/ { for (i = 1; i <= NF; ++i) { if ($i == "in") bytes = $(i + 1); if ($i == "lines" && $(i + 1) ~ /^-?[0-9]+$/) first = $(i + 1) } }
-         END { printf "%s %s %s\n", (bytes == "" ? "-" : bytes), (first == "" ? "-" : first), (pause == "" ? "-" : pause) }' "$log"
+         FILENAME ~ /viewer.time$/ && /Maximum resident set size/ { split($0, f, ": "); peak = f[2] }
+         END { printf "%s %s %s %s\n", (bytes == "" ? "-" : bytes), (first == "" ? "-" : first),
+                      (pause == "" ? "-" : pause), (peak == "" ? "-" : peak) }' "$log" "$scratch/viewer.time"
 }
 
-echo "seed: $seed"
-[[ $have_mdb == 1 ]] || echo "mdb-export is not installed: no comparison"
-for rows in $sizes; do
-    file="$scratch/table1_$rows.mdb"
+# The benchmark file of `rows` rows: made with grow_mdb.py unless it is there already.
+bench_file() {
+    local rows="$1" file="$scratch/table1_$1.mdb"
     if [[ ! -f "$file" ]]; then
-        python3 "$grow" --seq E "$seed" Table1 "$rows" "$file" >/dev/null
+        if [[ ! -f "$grow" ]]; then
+            echo "run_bench.sh: $file is missing and grow_mdb.py, which makes it, is not at $grow" >&2
+            echo "  (it is one of the shared tools beside the repository: set GROW_MDB to its path, or put" >&2
+            echo "  a table1_$rows.mdb with Table1 of $rows rows into $scratch)" >&2
+            return 1
+        fi
+        if [[ ! -f "$seed" ]]; then
+            echo "run_bench.sh: the seed database $seed is missing (set BENCH_SEED)" >&2
+            return 1
+        fi
+        python3 "$grow" --seq E "$seed" Table1 "$rows" "$file.part" >/dev/null
+        mv "$file.part" "$file"
     fi
+    echo "$file"
+}
+
+summary=()
+measured=0
+echo "pagelens-cli: $cli"
+[[ $have_mdb == 1 ]] || echo "mdb-export is not installed: no comparison"
+[[ $have_viewer == 1 ]] || echo "no viewer at $viewer (or BENCH_VIEWER=0): no viewer figures"
+for rows in $sizes; do
+    file=$(bench_file "$rows") || continue
     bytes=$(stat -c %s "$file")
-    echo "Table1 with $rows rows: $file ($((bytes / 1048576)) MiB)"
+    repeat="${BENCH_REPEAT:-$((bytes > 500 * 1048576 ? 1 : 3))}"
+    echo "Table1 with $rows rows: $file ($((bytes / 1048576)) MiB), fastest of $repeat run(s)"
     cat "$file" >/dev/null  # warm the page cache
-    read -r wall cpu peak < <(measure cat "$file")
-    report "$rows" "$wall" "$cpu" "$peak" "cat"
-    read -r wall cpu peak < <(measure "$cli" scan "$file")
-    report "$rows" "$wall" "$cpu" "$peak" "scan"
-    read -r rwall rcpu peak < <(measure "$cli" records "$file" Table1)
-    report "$rows" "$rwall" "$rcpu" "$peak" "records"
+    m=$(measure cat "$file")
+    read -r cwall ccpu peak <<<"$m"
+    report "$rows" "$cwall" "$ccpu" "$peak" "cat"
+    m=$(measure "$cli" scan "$file")
+    read -r swall scpu peak <<<"$m"
+    report "$rows" "$swall" "$scpu" "$peak" "scan"
+    awk -v s="$swall" -v c="$cwall" 'BEGIN { printf "  scan takes %.1f times the time of cat\n", (c > 0 ? s / c : 0) }'
+    m=$(measure "$cli" records "$file" Table1)
+    read -r rwall rcpu rpeak <<<"$m"
+    report "$rows" "$rwall" "$rcpu" "$rpeak" "records"
+    awk -v r="$rows" -v c="$rcpu" -v w="$rwall" 'BEGIN {
+        printf "  cost per row: %.0f ns of CPU, %.0f ns of wall time\n", c * 1e9 / r, w * 1e9 / r }'
+    speedup="-"
     if [[ $have_mdb == 1 ]]; then
-        read -r mwall mcpu peak < <(measure mdb-export "$file" Table1)
+        m=$(measure mdb-export "$file" Table1)
+        read -r mwall mcpu peak <<<"$m"
         report "$rows" "$mwall" "$mcpu" "$peak" "mdb"
-        awk -v mc="$mcpu" -v rc="$rcpu" -v mw="$mwall" -v rw="$rwall" 'BEGIN {
-            printf "  speed-up over mdb-export: %.1fx on CPU time, %.1fx on wall time\n",
-                (rc > 0 ? mc / rc : 0), (rw > 0 ? mw / rw : 0) }'
+        speedup=$(awk -v mc="$mcpu" -v rc="$rcpu" -v mw="$mwall" -v rw="$rwall" 'BEGIN {
+            printf "%.1fx/%.1fx", (rc > 0 ? mc / rc : 0), (rw > 0 ? mw / rw : 0) }')
+        echo "  speed-up over mdb-export: ${speedup%%/*} on CPU time, ${speedup##*/} on wall time"
     fi
-    if [[ -x "$viewer" ]]; then
+    out="$scratch/export_$rows.sqlite"
+    m=$(measure "$cli" export "$file" "$out" --force)
+    read -r ewall ecpu epeak <<<"$m"
+    rm -f "$out"
+    report "$rows" "$ewall" "$ecpu" "$epeak" "export"
+    ratio=$(awk -v e="$ewall" -v r="$rwall" -v ec="$ecpu" -v rc="$rcpu" 'BEGIN {
+        printf "%.2f/%.2f", (r > 0 ? e / r : 0), (rc > 0 ? ec / rc : 0) }')
+    echo "  export to SQLite takes ${ratio%%/*} times the wall time of records to CSV (${ratio##*/} on CPU time; goal: at most 2)"
+    grid="- - - -"
+    csv=0
+    if [[ $have_viewer == 1 ]]; then
         csv=$("$cli" records "$file" Table1 2>/dev/null | wc -c)
-        read -r grid first pause < <(viewer_run "$file")
-        awk -v g="$grid" -v c="$csv" -v f="$first" -v p="$pause" 'BEGIN {
+        grid=$(viewer_run "$file")
+        read -r g first pause vpeak <<<"$grid"
+        awk -v g="$g" -v c="$csv" -v f="$first" -v p="$pause" -v k="$vpeak" 'BEGIN {
             if (g == "-") { print "  viewer   did not finish"; exit }
-            printf "  viewer   grid %.1f MiB = %.2f x the CSV size (%.1f MiB); first lines %s ms after the click; longest UI pause %s ms\n",
-                g / 1048576, (c > 0 ? g / c : 0), c / 1048576, f, p }'
+            printf "  viewer   grid %.1f MiB = %.2f x the CSV size (%.1f MiB); first lines %s ms after the click; longest UI pause %s ms; %.0f MiB peak\n",
+                g / 1048576, (c > 0 ? g / c : 0), c / 1048576, f, p, k / 1024 }'
     fi
+    summary+=("$(awk -v rows="$rows" -v mib="$((bytes / 1048576))" -v s="$swall" -v c="$cwall" -v rw="$rwall" \
+        -v rc="$rcpu" -v pk="$rpeak" -v sp="$speedup" -v ra="$ratio" -v grid="$grid" -v csv="$csv" 'BEGIN {
+        split(grid, v, " ")
+        g = (v[1] == "-" || csv == 0) ? "-" : sprintf("%.2f", v[1] / csv)
+        printf "%10d %6d %5.2f/%5.2f %8.2f %7.0f %6.0f %8.1f %13s %11s %9s %7s %6s\n", rows, mib, s, c, rw, rc * 1e9 / rows,
+            rw * 1e9 / rows, pk / 1024, sp, ra, g, v[2], v[3] }')")
+    measured=$((measured + 1))
 done
+
+if ((measured == 0)); then
+    echo "run_bench.sh: no benchmark file could be made or found" >&2
+    exit 1
+fi
+echo
+echo "Summary (times in s; ns/row of records; speed-up and export/records as CPU/wall and wall/CPU)"
+printf "%10s %6s %11s %8s %7s %6s %8s %13s %11s %9s %7s %6s\n" rows MiB scan/cat records "ns cpu" "ns wall" \
+    "peak MiB" "vs mdb c/w" "export/rec" "grid/CSV" "first" "pause"
+printf "%s\n" "${summary[@]}"

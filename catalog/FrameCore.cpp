@@ -40,7 +40,7 @@ void CFrameCore::SendFrameMessage(unsigned message, uint64_t wParam, int64_t lPa
         break;
     case WM_PROGRESS_RESET:
         m_ui.ProgressSetPos(0);
-        m_ui.ProgressSetRange(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+        m_ui.ProgressSetRange(static_cast<int64_t>(wParam), lParam);
         break;
     case WM_TREE_ITEM_CLICKED:
         OnTreeItemClicked(static_cast<TreeItem>(lParam));

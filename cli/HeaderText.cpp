@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "DatabaseHeader.h"
 #include "TextUtil.h"
 
 namespace {
@@ -34,16 +35,8 @@ std::string QuotedText(const uint8_t* bytes, size_t count)
 
 std::string GenerationName(uint8_t versionByte)
 {
-    switch (versionByte) {
-    case 0: return "Jet 3";
-    case 1: return "Jet 4";
-    case 2: return "ACE 12";
-    case 3: return "ACE 14";
-    case 4: return "ACE 15";
-    case 5: return "ACE 16";
-    case 6: return "ACE 17";
-    default: return "unknown (version byte " + std::to_string(versionByte) + ")";
-    }
+    const std::string name = FormatNameOfVersion(versionByte);
+    return name.empty() ? "unknown (version byte " + std::to_string(versionByte) + ")" : name;
 }
 
 std::string HeaderProblem(const CReadOnlyFile& probe)

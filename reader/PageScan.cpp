@@ -4,6 +4,45 @@
 
 #include "MdbParent.h"
 
+#include <algorithm>
+
+namespace {
+
+// Tells, in file order, whether a page lies wholly in a hole of a sparse file. Such a page
+// reads as zeros, an empty page, so the scan takes it as one without reading it: a damaged
+// copy with gigabytes of unwritten tail is scanned in the time of its stored pages. The file
+// is asked once per stored run and once per hole, not once per page.
+class CHoleRuns {
+public:
+    explicit CHoleRuns(const CReadOnlyFile& file) : m_file(file) {}
+
+    bool InHole(uint64_t begin, uint64_t end)
+    {
+        if (begin >= m_nHoleBegin && end <= m_nHoleEnd)
+            return true;
+        if (begin >= m_nStoredBegin && begin < m_nStoredEnd)
+            return false;
+        const uint64_t stored = m_file.StoredFrom(begin);
+        if (stored >= end) {
+            m_nHoleBegin = begin;
+            m_nHoleEnd = stored;
+            return true;
+        }
+        m_nStoredBegin = begin;
+        m_nStoredEnd = std::max(m_file.HoleFrom(stored), end);
+        return false;
+    }
+
+private:
+    const CReadOnlyFile& m_file;
+    uint64_t m_nHoleBegin = 0;  // a known hole: [begin, end)
+    uint64_t m_nHoleEnd = 0;
+    uint64_t m_nStoredBegin = 0;  // a known run of stored bytes: [begin, end)
+    uint64_t m_nStoredEnd = 0;
+};
+
+}  // namespace
+
 std::shared_ptr<std::vector<int32_t>> MdbParent::ScanAllPages()
 {
     m_pageOwners.clear();
@@ -16,19 +55,27 @@ std::shared_ptr<std::vector<int32_t>> MdbParent::ScanAllPages()
         m_pTdefPages.reset();
         return nullptr;
     }
+    // Page numbers are signed 32-bit numbers in the format: pages beyond the largest one
+    // cannot belong to any table.
+    const uint64_t scanned = std::min<uint64_t>(m_nPageCount, INT32_MAX);
     auto tdefPages = std::make_shared<std::vector<int32_t>>();
     tdefPages->reserve(static_cast<size_t>(std::min<uint64_t>(capacity, 1u << 20)));
-    m_pageOwners.reserve(static_cast<size_t>(m_nPageCount));
+    m_pageOwners.reserve(static_cast<size_t>(scanned));
 
-    const uint32_t count32 = static_cast<uint32_t>(m_nPageCount);
-    SendProgress(WM_PROGRESS_RESET, 0, count32);
+    SendProgress(WM_PROGRESS_RESET, 0, static_cast<int64_t>(scanned));
     const uint8_t* buffer = m_pPageBuffer.get();
     const uint64_t progressBias = m_nGeneration == 3 ? 1 : 0;
-    for (uint64_t i = 0; i < m_nPageCount; ++i) {
+    // Holes are taken as empty pages only where a page is read as stored; a decoded hole
+    // is what the decoding makes of zeros.
+    CHoleRuns holes(m_file);
+    const bool plainReads = EffectiveKey() == 0 || (m_nGeneration != 3 && m_nBaseOffset != 0);
+    const uint64_t base = m_nGeneration == 3 ? 0 : static_cast<uint64_t>(m_nBaseOffset);
+    bool holePage = false;
+    for (uint64_t i = 0; i < scanned; ++i) {
         if (StopRequested())
             break;
         SendProgress(WM_PROGRESS_SETPOS, i + progressBias, 0);
-        if (i == 0) {
+        if (i == 0 || holePage) {
             m_pageOwners.push_back(0);
         } else {
             const uint8_t type = buffer[0];
@@ -36,10 +83,13 @@ std::shared_ptr<std::vector<int32_t>> MdbParent::ScanAllPages()
             if (type == 2)
                 tdefPages->push_back(static_cast<int32_t>(i));
         }
-        ReadPage(static_cast<int64_t>(i + 1));
+        const uint64_t next = (i + 1) * m_nPageSize + base;
+        holePage = plainReads && holes.InHole(next, next + m_nPageSize);
+        if (!holePage)
+            ReadPage(static_cast<int64_t>(i + 1));
     }
     m_nTdefCount = static_cast<int32_t>(tdefPages->size());
-    SendProgress(WM_PROGRESS_SETPOS, count32, 0);
+    SendProgress(WM_PROGRESS_SETPOS, scanned, 0);
     m_pTdefPages = tdefPages;
     return tdefPages;
 }

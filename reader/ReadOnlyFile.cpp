@@ -1,5 +1,6 @@
 #include "ReadOnlyFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -74,4 +75,27 @@ int64_t CReadOnlyFile::ReadAt(uint64_t offset, void* buffer, size_t count) const
         done += static_cast<size_t>(n);
     }
     return static_cast<int64_t>(done);
+}
+
+uint64_t CReadOnlyFile::StoredFrom(uint64_t offset) const
+{
+    const uint64_t length = Length();
+    if (m_nFd < 0 || offset >= length)
+        return std::min(offset, length);
+    // lseek moves the descriptor's position, which no read here uses (pread takes its own).
+    const off_t at = ::lseek(m_nFd, static_cast<off_t>(offset), SEEK_DATA);
+    if (at >= 0)
+        return std::min(static_cast<uint64_t>(at), length);
+    return errno == ENXIO ? length : offset;
+}
+
+uint64_t CReadOnlyFile::HoleFrom(uint64_t offset) const
+{
+    const uint64_t length = Length();
+    if (m_nFd < 0 || offset >= length)
+        return length;
+    const off_t at = ::lseek(m_nFd, static_cast<off_t>(offset), SEEK_HOLE);
+    if (at >= 0)
+        return std::min(static_cast<uint64_t>(at), length);
+    return length;
 }

@@ -33,6 +33,13 @@ public:
     // Reads up to count bytes at offset; returns the number read (short at the end of the
     // file), or -1 on an error.
     int64_t ReadAt(uint64_t offset, void* buffer, size_t count) const;
+    // A sparse file stores only some of its bytes; the rest (holes) reads as zeros without
+    // costing a read of the disk. StoredFrom gives the first stored byte at or after offset
+    // (Length() when only a hole follows), HoleFrom the first byte of a hole at or after offset
+    // (Length() when none follows). Where the file system cannot tell, every byte counts as
+    // stored: StoredFrom gives offset and HoleFrom Length().
+    uint64_t StoredFrom(uint64_t offset) const;
+    uint64_t HoleFrom(uint64_t offset) const;
 
 private:
     int m_nFd = -1;

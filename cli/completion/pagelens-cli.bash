@@ -5,11 +5,12 @@
 
 _pagelens_cli()
 {
-    local cur prev words cword
+    # -s splits --option=value; bash-completion 2.11 tells so in split, later ones in was_split.
+    local cur prev words cword split= was_split=
     _init_completion -s || return
 
     local commands="info tables records sql tree scan schema export"
-    local scan_options="--mode --file-version --system-tables --help --version"
+    local scan_options="--mode --file-version --system-tables --code-page --help --version"
 
     if ((cword == 1)); then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
@@ -23,6 +24,9 @@ _pagelens_cli()
             return ;;
         --file-version)
             COMPREPLY=($(compgen -W "auto 97 2000 2003 2007 2010 2013 2016 2019" -- "$cur"))
+            return ;;
+        --code-page)
+            COMPREPLY=($(compgen -W "874 932 936 949 950 1250 1251 1252 1253 1254 1255 1256 1257 1258" -- "$cur"))
             return ;;
         --format)
             if [[ $command == export ]]; then
@@ -46,7 +50,7 @@ _pagelens_cli()
         --null | --delimiter)
             return ;;
     esac
-    [[ $was_split ]] && return
+    [[ $split == true || $was_split ]] && return
 
     local options
     case $command in
@@ -69,7 +73,7 @@ _pagelens_cli()
             ended=1
         elif [[ ! $ended && $w == -* ]]; then
             case $w in
-                --mode | --file-version | --format | --values | --binary | --save-log | --null | --delimiter | --dialect) ((i++)) ;;
+                --mode | --file-version | --code-page | --format | --values | --binary | --save-log | --null | --delimiter | --dialect) ((i++)) ;;
             esac
         else
             arguments+=("$w")
