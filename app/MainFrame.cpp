@@ -433,6 +433,11 @@ void CMainFrame::RecordAppendLines(CRecordLines&& lines)
     OnUi([&] { m_pRecordModel->AppendLines(std::move(lines)); });
 }
 
+void CMainFrame::RecordAppendRows(CRecordRows&& rows)
+{
+    OnUi([&] { m_pRecordModel->AppendRows(std::move(rows)); });
+}
+
 void CMainFrame::RecordDeleteAllLines()
 {
     OnUi([&] { m_pRecordModel->DeleteAllLines(); });

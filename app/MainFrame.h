@@ -108,6 +108,8 @@ public:
     void RecordDeleteColumn(int index) override;
     int RecordColumnCount() override;
     void RecordAppendLines(CRecordLines&& lines) override;
+    bool RecordTakesRowPlaces() override { return true; }
+    void RecordAppendRows(CRecordRows&& rows) override;
     void RecordDeleteAllLines() override;
     size_t RecordLineCount() override;
     std::u16string RecordGetCell(size_t line, int column) override;

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_set>
+
+#include "RecordFormatter.h"
 
 namespace {
 // Small batches are merged into the last block so that the block index stays short.
 constexpr size_t kMergeBelow = 8192;
-}
+// Lines whose texts are cached: a few screens of the grid.
+constexpr size_t kCachedLines = 512;
+}  // namespace
 
 CRecordModel::CRecordModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -22,7 +27,7 @@ int CRecordModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_headings.size());
 }
 
-std::pair<const CRecordLines*, size_t> CRecordModel::Locate(size_t line) const
+std::pair<const CRecordRows*, size_t> CRecordModel::Locate(size_t line) const
 {
     if (line >= m_nLineCount)
         return {nullptr, 0};
@@ -31,12 +36,35 @@ std::pair<const CRecordLines*, size_t> CRecordModel::Locate(size_t line) const
     return {&m_blocks[block], line - m_blockStarts[block]};
 }
 
+const CRecordLines& CRecordModel::LineTexts(size_t line) const
+{
+    if (const auto hit = m_cacheIndex.find(line); hit != m_cacheIndex.end())
+        return m_cache[hit->second].texts;
+    if (m_cache.size() < kCachedLines) {
+        m_cache.reserve(kCachedLines);  // entries stay where they are
+        m_cache.emplace_back();
+        m_nNextCacheEntry = m_cache.size() - 1;
+    }
+    CachedLine& entry = m_cache[m_nNextCacheEntry];
+    m_nNextCacheEntry = (m_nNextCacheEntry + 1) % kCachedLines;
+    if (entry.line != SIZE_MAX)
+        m_cacheIndex.erase(entry.line);
+    entry.line = line;
+    entry.texts.Clear();
+    const auto [block, inner] = Locate(line);
+    if (block != nullptr)
+        block->AppendLineTexts(inner, entry.texts);
+    else
+        entry.texts.BeginLine();
+    m_cacheIndex[line] = static_cast<size_t>(&entry - m_cache.data());
+    return entry.texts;
+}
+
 std::u16string_view CRecordModel::Cell(size_t line, int column) const
 {
-    const auto [block, inner] = Locate(line);
-    if (block == nullptr)
+    if (line >= m_nLineCount)
         return {};
-    return block->Cell(inner, column);
+    return LineTexts(line).Cell(0, column);
 }
 
 QVariant CRecordModel::data(const QModelIndex& index, int role) const
@@ -79,7 +107,12 @@ void CRecordModel::DeleteColumn(int index)
 
 void CRecordModel::AppendLines(CRecordLines&& lines)
 {
-    const size_t count = lines.LineCount();
+    AppendRows(CRecordRows(std::move(lines)));
+}
+
+void CRecordModel::AppendRows(CRecordRows&& rows)
+{
+    const size_t count = rows.LineCount();
     if (count == 0)
         return;
     const size_t first = m_nLineCount;
@@ -87,12 +120,13 @@ void CRecordModel::AppendLines(CRecordLines&& lines)
         return;  // the view counts lines in an int
     beginInsertRows({}, static_cast<int>(first),
                     static_cast<int>(std::min<size_t>(first + count, INT_MAX) - 1));
-    if (!m_blocks.empty() && m_blocks.back().LineCount() < kMergeBelow) {
-        m_blocks.back().Append(std::move(lines));
+    if (!m_blocks.empty() && m_blocks.back().LineCount() < kMergeBelow && m_blocks.back().CanAppend(rows)) {
+        m_blocks.back().Append(std::move(rows));
     } else {
         m_blockStarts.push_back(first);
-        m_blocks.push_back(std::move(lines));
+        m_blocks.push_back(std::move(rows));
     }
+    rows.Clear();
     m_nLineCount = first + count;
     endInsertRows();
 }
@@ -101,15 +135,26 @@ void CRecordModel::DeleteAllLines()
 {
     beginResetModel();
     m_blocks.clear();
+    m_blocks.shrink_to_fit();
     m_blockStarts.clear();
     m_nLineCount = 0;
+    m_cache.clear();
+    m_cacheIndex.clear();
+    m_nNextCacheEntry = 0;
     endResetModel();
 }
 
 size_t CRecordModel::MemoryBytes() const
 {
-    size_t bytes = m_blocks.capacity() * sizeof(CRecordLines) + m_blockStarts.capacity() * sizeof(size_t);
-    for (const CRecordLines& block : m_blocks)
+    size_t bytes = m_blocks.capacity() * sizeof(CRecordRows) + m_blockStarts.capacity() * sizeof(size_t);
+    std::unordered_set<const CRecordFormatter*> formatters;
+    for (const CRecordRows& block : m_blocks) {
         bytes += block.MemoryBytes();
+        if (block.Formatter() && formatters.insert(block.Formatter().get()).second)
+            bytes += block.Formatter()->MemoryBytes();
+    }
+    for (const CachedLine& entry : m_cache)
+        bytes += sizeof(CachedLine) + entry.texts.MemoryBytes();
+    bytes += m_cacheIndex.size() * (sizeof(size_t) * 2 + 2 * sizeof(void*)) + m_cacheIndex.bucket_count() * sizeof(void*);
     return bytes;
 }

@@ -91,10 +91,11 @@ measure() {
     echo "$best"
 }
 
-report() {  # rows wall cpu peak_kib name
-    printf "  %-8s %8.3f s wall %7.2f s cpu %12.0f rows/s %8.1f MiB peak\n" "$5" "$2" "$3" \
-        "$(awk -v r="$1" -v w="$2" 'BEGIN { print (w > 0 ? r / w : 0) }')" \
-        "$(awk -v k="$4" 'BEGIN { print k / 1024 }')"
+report() {  # rows wall cpu peak_kib name; rows 0 leaves out rows/s
+    local rate=""
+    [[ $1 != 0 ]] && rate=$(awk -v r="$1" -v w="$2" 'BEGIN { printf "%12.0f rows/s", (w > 0 ? r / w : 0) }')
+    printf "  %-8s %8.3f s wall %7.2f s cpu %8.1f MiB peak %s\n" "$5" "$2" "$3" \
+        "$(awk -v k="$4" 'BEGIN { print k / 1024 }')" "$rate"
 }
 
 # The viewer, unattended and offscreen: opens the file, scans, clicks Table1 and quits when the
@@ -152,10 +153,10 @@ for rows in $sizes; do
     cat "$file" >/dev/null  # warm the page cache
     m=$(measure cat "$file")
     read -r cwall ccpu peak <<<"$m"
-    report "$rows" "$cwall" "$ccpu" "$peak" "cat"
+    report 0 "$cwall" "$ccpu" "$peak" "cat"
     m=$(measure "$cli" scan "$file")
     read -r swall scpu peak <<<"$m"
-    report "$rows" "$swall" "$scpu" "$peak" "scan"
+    report 0 "$swall" "$scpu" "$peak" "scan"
     awk -v s="$swall" -v c="$cwall" 'BEGIN { printf "  scan takes %.1f times the time of cat\n", (c > 0 ? s / c : 0) }'
     m=$(measure "$cli" records "$file" Table1)
     read -r rwall rcpu rpeak <<<"$m"
@@ -177,8 +178,8 @@ for rows in $sizes; do
     rm -f "$out"
     report "$rows" "$ewall" "$ecpu" "$epeak" "export"
     ratio=$(awk -v e="$ewall" -v r="$rwall" -v ec="$ecpu" -v rc="$rcpu" 'BEGIN {
-        printf "%.2f/%.2f", (r > 0 ? e / r : 0), (rc > 0 ? ec / rc : 0) }')
-    echo "  export to SQLite takes ${ratio%%/*} times the wall time of records to CSV (${ratio##*/} on CPU time; goal: at most 2)"
+        printf "%.2fx/%.2fx", (rc > 0 ? ec / rc : 0), (r > 0 ? e / r : 0) }')
+    echo "  export to SQLite takes ${ratio##*/} the wall time of records to CSV (${ratio%%/*} on CPU time; goal: at most 2x)"
     grid="- - - -"
     csv=0
     if [[ $have_viewer == 1 ]]; then
@@ -194,7 +195,7 @@ for rows in $sizes; do
         -v rc="$rcpu" -v pk="$rpeak" -v sp="$speedup" -v ra="$ratio" -v grid="$grid" -v csv="$csv" 'BEGIN {
         split(grid, v, " ")
         g = (v[1] == "-" || csv == 0) ? "-" : sprintf("%.2f", v[1] / csv)
-        printf "%10d %6d %5.2f/%5.2f %8.2f %7.0f %6.0f %8.1f %13s %11s %9s %7s %6s\n", rows, mib, s, c, rw, rc * 1e9 / rows,
+        printf "%10d %6d %5.2f/%5.2f %8.2f %7.0f %7.0f %8.1f %13s %13s %9s %7s %6s\n", rows, mib, s, c, rw, rc * 1e9 / rows,
             rw * 1e9 / rows, pk / 1024, sp, ra, g, v[2], v[3] }')")
     measured=$((measured + 1))
 done
@@ -204,7 +205,7 @@ if ((measured == 0)); then
     exit 1
 fi
 echo
-echo "Summary (times in s; ns/row of records; speed-up and export/records as CPU/wall and wall/CPU)"
-printf "%10s %6s %11s %8s %7s %6s %8s %13s %11s %9s %7s %6s\n" rows MiB scan/cat records "ns cpu" "ns wall" \
-    "peak MiB" "vs mdb c/w" "export/rec" "grid/CSV" "first" "pause"
+echo "Summary (times in s, wall; ns per row of records; speed-up over mdb-export and export over records on CPU/wall time)"
+printf "%10s %6s %11s %8s %7s %7s %8s %13s %13s %9s %7s %6s\n" rows MiB scan/cat records "ns cpu" "ns wall" \
+    "peak MiB" "vs mdb" "export/rec" "grid/CSV" "first" "pause"
 printf "%s\n" "${summary[@]}"

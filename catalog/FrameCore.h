@@ -135,6 +135,9 @@ public:
     // it decides itself whether the row takes a line (a row of blank cells takes none).
     using RecordRowVisitor = std::function<void(RowCells& cells, int32_t page, std::u16string_view status)>;
     void WalkRecordRows(int32_t table, const RecordRowVisitor& visit);
+    // The same walk; `visit` also gets the row's slot on the page, and its status as a code.
+    using RecordPlaceVisitor = std::function<void(RowCells& cells, int32_t page, int slot, RowStatus status)>;
+    void WalkRecordPlaces(int32_t table, const RecordPlaceVisitor& visit);
     // Maximum number of table columns that the record list shows.
     static constexpr int kMaxRecordColumns = 256;
     void ClearRecordList(int count);
@@ -203,6 +206,11 @@ private:
     void ReleaseReaderHoldOn(const std::string& path);
     // Moves a finished batch of lines into the record list and counts them.
     void HandOverLines(CRecordLines& batch, size_t& linesShown);
+    // FillRecordRows for a record list that takes the places of the rows.
+    void FillRecordPlaces();
+    void HandOverRows(CRecordRows& batch, size_t& linesShown);
+    // The caption of a table while it loads: its name and the lines listed so far.
+    void ShowLoadingCaption(size_t linesShown);
 
     std::string m_strRunPath;       // the path copied at Open for the scan worker
     TreeItem m_clickedItem = 0;     // the item of the last click

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "RecordLines.h"
+#include "RecordRows.h"
 #include "TreeNodeData.h"
 
 enum class MsgButtons { Ok, YesNo };
@@ -46,6 +47,16 @@ public:
     virtual int RecordColumnCount() = 0;
     // Appends lines at the end of the list.
     virtual void RecordAppendLines(CRecordLines&& lines) = 0;
+    // True when the list takes lines as the places of their rows (RecordAppendRows) and makes
+    // their texts when it shows them; false when it takes texts only.
+    virtual bool RecordTakesRowPlaces() { return false; }
+    // Appends lines given as the places of their rows; a list that keeps texts takes the
+    // lines' texts.
+    virtual void RecordAppendRows(CRecordRows&& rows)
+    {
+        RecordAppendLines(rows.ToLines());
+        rows.Clear();
+    }
     virtual void RecordDeleteAllLines() = 0;
     virtual size_t RecordLineCount() = 0;
     virtual std::u16string RecordGetCell(size_t line, int column) = 0;

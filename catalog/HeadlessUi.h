@@ -52,6 +52,7 @@ public:
     void RecordDeleteColumn(int index) override;
     int RecordColumnCount() override { return static_cast<int>(m_columns.size()); }
     void RecordAppendLines(CRecordLines&& lines) override;
+    bool RecordTakesRowPlaces() override { return m_bTakeRowPlaces; }
     void RecordDeleteAllLines() override;
     size_t RecordLineCount() override { return m_nLineCount; }
     std::u16string RecordGetCell(size_t line, int column) override;
@@ -105,6 +106,9 @@ public:
     std::function<void(const std::u16string&)> m_onLogLine;
     std::string m_strSaveLogPath;
     bool m_bDeferWorkers = false;
+    // Whether the record loader hands over the places of the rows (their texts are then made
+    // at once and kept as any other lines).
+    bool m_bTakeRowPlaces = false;
 
     std::vector<Message> m_messages;
     std::vector<std::u16string> m_logLines;

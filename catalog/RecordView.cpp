@@ -19,8 +19,6 @@ constexpr size_t kLinesPerBatch = 4096;
 constexpr int kMaxPageBytes = 4096;
 
 const char16_t* const kStatusHeading = u"Status";
-const char16_t* const kDeletedMark = u"Deleted Record";
-const char16_t* const kOrphanedMark = u"Orphaned Record";
 
 // Empty, one blank and "False" count as blank cells; a line of blank cells only is dropped.
 bool IsBlankCell(std::u16string_view text)
@@ -165,12 +163,24 @@ void CFrameCore::HandOverLines(CRecordLines& batch, size_t& linesShown)
     m_ui.RecordAppendLines(std::move(batch));
     batch.Clear();
     batch.Reserve(kLinesPerBatch + 1, cells, text);
+    ShowLoadingCaption(linesShown);
+}
+
+void CFrameCore::ShowLoadingCaption(size_t linesShown)
+{
     // The caption counts up while the table loads, one step per block of lines.
     if (!m_strCurrentTable.empty())
         ShowCaption(CountedCaption(m_strCurrentTable, linesShown));
 }
 
 void CFrameCore::WalkRecordRows(int32_t table, const RecordRowVisitor& visit)
+{
+    WalkRecordPlaces(table, [&](RowCells& cells, int32_t page, int, RowStatus status) {
+        visit(cells, page, RowStatusText(status));
+    });
+}
+
+void CFrameCore::WalkRecordPlaces(int32_t table, const RecordPlaceVisitor& visit)
 {
     if (IsRunning() == 0 || !m_pReader)
         return;
@@ -207,7 +217,7 @@ void CFrameCore::WalkRecordRows(int32_t table, const RecordRowVisitor& visit)
             const bool orphaned = cells[0].rowOrphaned != 0;
             if ((deleted || orphaned) && !showDeleted)
                 continue;  // the cells go with the array
-            visit(cells, page, deleted ? kDeletedMark : orphaned ? kOrphanedMark : u"");
+            visit(cells, page, i, deleted ? RowStatus::Deleted : orphaned ? RowStatus::Orphaned : RowStatus::Live);
         }
         if (repeated > 0)
             SendLogLine(u"Page " + DecimalText(page) + u": " + DecimalText(repeated) +
@@ -220,6 +230,10 @@ void CFrameCore::FillRecordRows()
 {
     if (!m_pReader)
         return;
+    if (m_ui.RecordTakesRowPlaces()) {
+        FillRecordPlaces();
+        return;
+    }
     MdbParent& reader = *m_pReader;
     const bool showDeleted = m_options.showDeletedRecords == 1;
 

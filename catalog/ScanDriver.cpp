@@ -55,8 +55,12 @@ void CFrameCore::ReleaseReaderHoldOn(const std::string& path)
     struct stat named {};
     struct stat held {};
     if (::stat(path.c_str(), &named) == 0 && ::fstat(m_pReader->File().Descriptor(), &held) == 0 &&
-        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+        // Lines that the record list makes from their rows hold the file too: they go first.
+        if (m_ui.RecordTakesRowPlaces())
+            m_ui.RecordDeleteAllLines();
         m_pReader->CloseFile();
+    }
 }
 
 CFrameCore::AcceptResult CFrameCore::AcceptScanOptions(const std::string& path, int modeIndex, int versionChoice,

@@ -41,6 +41,19 @@ CReadOnlyFile::OpenResult CReadOnlyFile::Open(const std::string& path)
     return OpenResult::Ok;
 }
 
+bool CReadOnlyFile::ShareOpenFile(const CReadOnlyFile& open)
+{
+    Close();
+    if (open.m_nFd < 0)
+        return false;
+    const int fd = ::fcntl(open.m_nFd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    m_nFd = fd;
+    m_lock = open.m_lock;
+    return true;
+}
+
 void CReadOnlyFile::Close()
 {
     if (m_nFd >= 0) {

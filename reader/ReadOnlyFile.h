@@ -22,6 +22,10 @@ public:
     CReadOnlyFile& operator=(const CReadOnlyFile&) = delete;
 
     OpenResult Open(const std::string& path);
+    // Opens this object on the file that `open` holds, through a second descriptor of the same
+    // open file: nothing is opened or locked again, and the lock that `open` took stays held
+    // until both are closed. False when `open` holds no file or no descriptor is left.
+    bool ShareOpenFile(const CReadOnlyFile& open);
     // The lock that the next Open takes; Exclusive unless set.
     void SetLock(Lock lock) { m_lock = lock; }
     Lock LockKind() const { return m_lock; }

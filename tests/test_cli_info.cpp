@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "CliRun.h"
 #include "PageImages.h"
 #include "TestData.h"
@@ -31,6 +33,24 @@ TEST(CliInfo, PrintsTheFactsOfAFile)
     const CliRun forced = RunCli("info " + Quoted(TestDataPath("queryTestV2000.mdb")) + " --file-version 97");
     EXPECT_EQ(forced.exitCode, 0);
     EXPECT_EQ(Line(forced.out, "page size"), "page size: 2048");
+}
+
+TEST(CliInfo, SizesOfAFileBeyondFourGiB)
+{
+    // A copy padded with a tail that was never written (a hole of a sparse file, no disk
+    // space): 4 GiB + 43 pages + 100 bytes; the odd bytes lie after the last whole page, as the
+    // header at offset 0 says.
+    const Image original = ReadWholeFile(TestDataPath("queryTestV2000.mdb"));
+    const std::string path = WriteTempFile(original);
+    const uint64_t length = (uint64_t{1} << 32) + original.size() + 100;
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(length)), 0);
+    const CliRun run = RunCli("info " + Quoted(path));
+    const CliRun plain = RunCli("info " + Quoted(TestDataPath("queryTestV2000.mdb")));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Line(run.out, "file length"), "file length: 4295143524");
+    EXPECT_EQ(Line(run.out, "page count"), "page count: 1048619");
+    EXPECT_EQ(Line(run.out, "base offset"), "base offset: 0");
+    EXPECT_EQ(Line(run.out, "table definition page list"), Line(plain.out, "table definition page list"));
 }
 
 TEST(CliInfo, EncodedCopyReportsTheSameTableDefinitionPages)

@@ -1,0 +1,51 @@
+#pragma once
+// Making the texts of a record-grid line from its row's place, apart from the walk that
+// listed the row: a second reader on the same open file (a second descriptor, so nothing is
+// opened or locked again) with a copy of the table as the walk's reader held it. The texts
+// come from the same formatting as the walk's, so a line made again equals the line the walk
+// made, as long as the walk's reader still holds the table as copied (see Matches).
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "MdbParent.h"
+#include "RecordLines.h"
+#include "RecordRows.h"
+
+// The line that one row takes in the record list, appended to `lines`: the display text of
+// each of the reader's current columns (the list has at most kMaxLineColumns of them), then,
+// when `withStatus`, the row's status text. A row whose cells are all blank (empty, one blank
+// or "False") takes no line: false, and `lines` is left as it was. Releases the cells' data.
+bool AppendRowLine(MdbParent& reader, RowCells& cells, int32_t page, std::u16string_view status, bool withStatus,
+                   CRecordLines& lines);
+
+class CRecordFormatter {
+public:
+    // The record list shows at most this many table columns.
+    static constexpr int kMaxLineColumns = 256;
+
+    // A formatter of the rows of the table that `walker` holds now, reading the file that
+    // `walker` holds open; null when that file cannot be shared (none is open).
+    static std::shared_ptr<CRecordFormatter> Create(const MdbParent& walker, bool withStatus);
+
+    CRecordFormatter(const CRecordFormatter&) = delete;
+    CRecordFormatter& operator=(const CRecordFormatter&) = delete;
+
+    // True while `walker` holds its table as this formatter copied it. Formatting a row can
+    // change that (a column of a type that the reader does not know is read as text from the
+    // first row that has a value in it on); the rows formatted before and after the change
+    // format differently, and the row that made it cannot be formatted alone as it was.
+    bool Matches(const MdbParent& walker) const;
+    // Appends the line of the row in `slot` of data page `page` to `lines`: always one line,
+    // empty when the row can no longer be read. The caller knew the row as not blank.
+    void AppendLine(int32_t page, int slot, RowStatus status, CRecordLines& lines);
+    // Bytes held (the reader's buffers and the table copy), for memory accounting.
+    size_t MemoryBytes() const;
+
+private:
+    CRecordFormatter(std::unique_ptr<MdbParent> reader, bool withStatus);
+
+    std::unique_ptr<MdbParent> m_pReader;
+    bool m_bWithStatus = false;
+};
