@@ -136,8 +136,10 @@ public:
     using RecordRowVisitor = std::function<void(RowCells& cells, int32_t page, std::u16string_view status)>;
     void WalkRecordRows(int32_t table, const RecordRowVisitor& visit);
     // The same walk; `visit` also gets the row's slot on the page, and its status as a code.
+    // When `firstPageDone` is given, it runs after the rows of the first data page, and the
+    // progress bar gets its range (the table's row total) only then.
     using RecordPlaceVisitor = std::function<void(RowCells& cells, int32_t page, int slot, RowStatus status)>;
-    void WalkRecordPlaces(int32_t table, const RecordPlaceVisitor& visit);
+    void WalkRecordPlaces(int32_t table, const RecordPlaceVisitor& visit, const std::function<void()>& firstPageDone = {});
     // Maximum number of table columns that the record list shows.
     static constexpr int kMaxRecordColumns = 256;
     void ClearRecordList(int count);
