@@ -136,8 +136,10 @@ public:
     using RecordRowVisitor = std::function<void(RowCells& cells, int32_t page, std::u16string_view status)>;
     void WalkRecordRows(int32_t table, const RecordRowVisitor& visit);
     // The same walk; `visit` also gets the row's slot on the page, and its status as a code.
+    // When `firstPageDone` is given, it runs after the rows of the first data page, and the
+    // progress bar gets its range (the table's row total) only then.
     using RecordPlaceVisitor = std::function<void(RowCells& cells, int32_t page, int slot, RowStatus status)>;
-    void WalkRecordPlaces(int32_t table, const RecordPlaceVisitor& visit);
+    void WalkRecordPlaces(int32_t table, const RecordPlaceVisitor& visit, const std::function<void()>& firstPageDone = {});
     // The same walk through the reader's row places instead of GetRow: `visit` gets where the
     // row lies on the current data page (m_pReader->m_nCurrentPage, which `page` names; the
     // page buffer may hold another page by then) and reads the row itself, or leaves it out
@@ -214,8 +216,9 @@ private:
     void HandOverLines(CRecordLines& batch, size_t& linesShown);
     // The page and slot loop of the record walks: every slot of every data page of the table
     // while the running flag is set, a slot that repeats an earlier one of its page left out
-    // (and logged), with the progress bar.
-    void WalkTableSlots(int32_t table, const std::function<void(int slot, int32_t page)>& visitSlot);
+    // (and logged), with the progress bar. `firstPageDone` as for WalkRecordPlaces.
+    void WalkTableSlots(int32_t table, const std::function<void(int slot, int32_t page)>& visitSlot,
+                        const std::function<void()>& firstPageDone = {});
     // FillRecordRows for a record list that takes the places of the rows.
     void FillRecordPlaces();
     void HandOverRows(CRecordRows& batch, size_t& linesShown);

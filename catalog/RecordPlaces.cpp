@@ -59,6 +59,10 @@ void CFrameCore::FillRecordPlaces()
             HandOverRows(batch, linesShown);
             batchLimit = kRowsPerBatch;
         }
+    }, [&] {
+        // The lines of the first page go to the list before the row total is taken.
+        HandOverRows(batch, linesShown);
+        batchLimit = kRowsPerBatch;
     });
     HandOverRows(batch, linesShown);
 }

@@ -48,22 +48,41 @@ private:
 
 }  // namespace
 
-void CFrameCore::WalkTableSlots(int32_t table, const std::function<void(int slot, int32_t page)>& visitSlot)
+void CFrameCore::WalkTableSlots(int32_t table, const std::function<void(int slot, int32_t page)>& visitSlot,
+                                const std::function<void()>& firstPageDone)
 {
     if (IsRunning() == 0 || !m_pReader)
         return;
     MdbParent& reader = *m_pReader;
 
-    const uint64_t total = reader.CountTableRows(table);
-    m_ui.ProgressSetRange(0, static_cast<int64_t>(total) + 1);
-    m_ui.ProgressSetPos(0);
-
+    // The row total reads every data page of the table once more; with firstPageDone it is
+    // taken after the first page, so that the first lines need not wait for it.
+    uint64_t total = 0;
+    bool counted = false;
     uint64_t processed = 0;
+    auto countRows = [&] {
+        total = reader.CountTableRows(table);
+        counted = true;
+        m_ui.ProgressSetRange(0, static_cast<int64_t>(total) + 1);
+        m_ui.ProgressSetPos(static_cast<int64_t>(processed));
+    };
+    if (!firstPageDone)
+        countRows();
+
     CPageRowPlaces places;
     for (int64_t b = 1; IsRunning() == 1; ++b) {
+        if (!counted && b > 1) {
+            firstPageDone();
+            // The count walks the table's pages itself; the walk then goes on after the page
+            // it was at.
+            const int32_t at = reader.m_nCurrentPage;
+            countRows();
+            reader.m_nCurrentPage = at;
+        }
         if (!reader.GotoTablePage(table, b))
             break;
-        m_ui.ProgressSetPos(static_cast<int64_t>(processed));
+        if (counted)
+            m_ui.ProgressSetPos(static_cast<int64_t>(processed));
         const int rows = reader.m_nPageRows;
         const int32_t page = reader.m_nCurrentPage;
         // A damaged slot table can point many slots at the same bytes; such a row is read
@@ -82,6 +101,11 @@ void CFrameCore::WalkTableSlots(int32_t table, const std::function<void(int slot
             SendLogLine(u"Page " + DecimalText(page) + u": " + DecimalText(repeated) +
                         u" row slots point at a row already read; the row is listed once.");
     }
+    if (!counted) {
+        if (firstPageDone)
+            firstPageDone();
+        countRows();
+    }
     m_ui.ProgressSetPos(static_cast<int64_t>(total) + 1);
 }
 
@@ -92,10 +116,10 @@ void CFrameCore::WalkRecordRows(int32_t table, const RecordRowVisitor& visit)
     });
 }
 
-void CFrameCore::WalkRecordPlaces(int32_t table, const RecordPlaceVisitor& visit)
+void CFrameCore::WalkRecordPlaces(int32_t table, const RecordPlaceVisitor& visit, const std::function<void()>& firstPageDone)
 {
     const bool showDeleted = m_options.showDeletedRecords == 1;
-    WalkTableSlots(table, [&](int slot, int32_t page) {
+    auto visitSlot = [&](int slot, int32_t page) {
         RowCells cells = m_pReader->GetRow(slot);
         if (cells.empty())
             return;
@@ -106,7 +130,8 @@ void CFrameCore::WalkRecordPlaces(int32_t table, const RecordPlaceVisitor& visit
         if ((deleted || orphaned) && !showDeleted)
             return;  // the cells go with the array
         visit(cells, page, slot, deleted ? RowStatus::Deleted : orphaned ? RowStatus::Orphaned : RowStatus::Live);
-    });
+    };
+    WalkTableSlots(table, visitSlot, firstPageDone);
 }
 
 void CFrameCore::WalkRowPlaces(int32_t table, const RowPlaceVisitor& visit)

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "ValueText.h"
+
 namespace {
 
 // Jet 4 keeps binary and text values up to 510 bytes in a row, Jet 3 up to 255.
@@ -18,22 +20,25 @@ int32_t MaxInlineBytes(const MdbParent& reader)
 }
 
 // "MM/DD/YYYY", "HH:MM:SS" (a time on 30 December 1899) or "MM/DD/YYYY HH:MM:SS" as
-// "YYYY-MM-DD HH:MM:SS"; empty for any other text.
-std::u16string IsoDateTime(const std::u16string& shown)
+// "YYYY-MM-DD HH:MM:SS" in `out`; false (and `out` untouched) for any other text.
+bool AssignIsoDateTime(std::u16string& out, std::u16string_view shown)
 {
-    std::u16string date = u"1899-12-30";
-    std::u16string time = u"00:00:00";
+    std::u16string_view date = u"12/30/1899";
+    std::u16string_view time = u"00:00:00";
     if (shown.size() == 8 && shown[2] == u':') {
         time = shown;
     } else if ((shown.size() == 10 || (shown.size() == 19 && shown[10] == u' ')) && shown[2] == u'/' &&
                shown[5] == u'/') {
-        date = shown.substr(6, 4) + u"-" + shown.substr(0, 2) + u"-" + shown.substr(3, 2);
+        date = shown.substr(0, 10);
         if (shown.size() == 19)
             time = shown.substr(11, 8);
     } else {
-        return {};
+        return false;
     }
-    return date + u" " + time;
+    out.clear();
+    out.append(date.substr(6, 4)).append(1, u'-').append(date.substr(0, 2)).append(1, u'-');
+    out.append(date.substr(3, 2)).append(1, u' ').append(time);
+    return true;
 }
 
 bool IsBlankText(const std::u16string& text)
@@ -57,82 +62,127 @@ std::string RealText(double value)
 CDataValue ReadDataValue(MdbParent& reader, int col, RowCells& cells, int32_t page)
 {
     CDataValue value;
-    const std::vector<ColumnDef>& columns = reader.Columns();
-    if (col < 0 || static_cast<size_t>(col) >= columns.size() || static_cast<size_t>(col) >= cells.size()) {
-        value.blankInGrid = true;
-        return value;
-    }
-    const int type = static_cast<int8_t>(columns[static_cast<size_t>(col)].TypeCode());
-    const RowCell& cell = cells[static_cast<size_t>(col)];
+    ReadDataValueInto(reader, col, cells, page, value);
+    return value;
+}
+
+namespace {
+
+// The value of a fixed-size cell straight from its bytes, with the outcome that the export
+// text of FormatValue would give it: null where that text is the blank of a missing value or
+// of a length that does not fit the type. False for the types that take their text from
+// FormatValue (texts, long values, binary values, GUID, Decimal and unknown codes).
+bool ReadFixedValue(MdbParent& reader, int type, RowCell& cell, CDataValue& value)
+{
+    // A Jet 3 row gives a cell without bytes no text at all, whatever its type but Yes/No.
     const bool present = cell.IsPresent();
     const int32_t length = cell.length;
-    // Numbers are read from the bytes before FormatValue releases them.
-    uint8_t raw[8] = {};
-    if (present && length >= 1 && length <= 8)
-        std::memcpy(raw, cell.data.get(), static_cast<size_t>(length));
+    const uint8_t* bytes = cell.data.get();
+    auto integer = [&](int64_t n) {
+        value.kind = DataKind::Integer;
+        value.integer = n;
+    };
+    auto real = [&](double d) {
+        value.kind = DataKind::Real;
+        value.real = d;
+    };
+    switch (type) {
+    case COL_BOOLEAN:
+        // The value is the column's null-mask bit: set (not null) means true.
+        value.kind = DataKind::Boolean;
+        value.integer = cell.nullFlag == 0 ? 1 : 0;
+        value.blankInGrid = value.integer == 0;
+        reader.FreeBuffer(cell.data);
+        return true;
+    case COL_BYTE:
+        if (present)
+            integer(bytes[0]);
+        break;
+    case COL_INTEGER:
+        if (present && length == 2)
+            integer(static_cast<int16_t>(ReadU16(bytes)));
+        break;
+    case COL_LONG:
+        if (present && length == 4)
+            integer(ReadI32(bytes));
+        break;
+    case COL_SINGLE:
+        if (present && length == 4) {
+            // The shortest text of the float, read back as a double: 0.1 stays 0.1 and does
+            // not become 0.10000000149011612.
+            const float f = std::bit_cast<float>(ReadU32(bytes));
+            double d = static_cast<double>(f);
+            if (std::isfinite(f)) {
+                char buffer[64];
+                const auto result = std::to_chars(buffer, buffer + sizeof buffer, f);
+                std::from_chars(buffer, result.ptr, d);
+            }
+            real(d);
+        }
+        break;
+    case COL_DOUBLE:
+        if (present && length == 8)
+            real(std::bit_cast<double>(ReadU64(bytes)));
+        break;
+    case COL_CURRENCY:
+        if (present && length == 8) {
+            value.kind = DataKind::Decimal;
+            value.text = CurrencyText(bytes);
+        }
+        break;
+    case COL_DATETIME:
+        if (present && length == 8) {
+            const std::u16string shown = DateTimeText(std::bit_cast<double>(ReadU64(bytes)));
+            if (IsBlankText(shown))
+                break;
+            // Every text of a date has its ISO form; the other case is kept as the grid's.
+            value.blankInGrid = false;
+            if (AssignIsoDateTime(value.text, shown))
+                value.kind = DataKind::DateTime;
+            reader.FreeBuffer(cell.data);
+            return true;
+        }
+        break;
+    default:
+        return false;
+    }
+    value.blankInGrid = value.kind == DataKind::Null;
+    reader.FreeBuffer(cell.data);
+    return true;
+}
 
-    const std::u16string text = reader.FormatValue(col, cells, page, FORMAT_EXPORT);
+}  // namespace
+
+void ReadDataValueInto(MdbParent& reader, int col, RowCells& cells, int32_t page, CDataValue& value)
+{
+    value.kind = DataKind::Null;
+    value.integer = 0;
+    value.real = 0;
+    value.text.clear();
+    value.bytes.clear();
+    value.blankInGrid = true;
+    const std::vector<ColumnDef>& columns = reader.Columns();
+    if (col < 0 || static_cast<size_t>(col) >= columns.size() || static_cast<size_t>(col) >= cells.size())
+        return;
+    const int type = static_cast<int8_t>(columns[static_cast<size_t>(col)].TypeCode());
+    RowCell& cell = cells[static_cast<size_t>(col)];
+    if (reader.Generation() == 3 && !cell.data && type != COL_BOOLEAN)
+        return;
+    if (ReadFixedValue(reader, type, cell, value))
+        return;
+
+    const bool present = cell.IsPresent();
+    const int32_t length = cell.length;
+    std::u16string text = reader.FormatValue(col, cells, page, FORMAT_EXPORT);
     value.blankInGrid = IsBlankText(text);
     // FormatValue re-types a column of an unknown type code to Text.
     const int typeNow = static_cast<int8_t>(columns[static_cast<size_t>(col)].TypeCode());
 
     switch (typeNow == COL_TEXT ? COL_TEXT : type) {
-    case COL_BOOLEAN:
-        // The value is the column's null-mask bit; export mode gives "-1" or "0".
-        value.kind = DataKind::Boolean;
-        value.integer = text == u"-1" ? 1 : 0;
-        value.blankInGrid = value.integer == 0;
-        break;
-    case COL_BYTE:
-        if (!IsBlankText(text)) {
-            value.kind = DataKind::Integer;
-            value.integer = raw[0];
-        }
-        break;
-    case COL_INTEGER:
-        if (!IsBlankText(text)) {
-            value.kind = DataKind::Integer;
-            value.integer = static_cast<int16_t>(ReadU16(raw));
-        }
-        break;
-    case COL_LONG:
-        if (!IsBlankText(text)) {
-            value.kind = DataKind::Integer;
-            value.integer = ReadI32(raw);
-        }
-        break;
-    case COL_SINGLE:
-        if (!IsBlankText(text)) {
-            // The shortest text of the float, read back as a double: 0.1 stays 0.1 and does
-            // not become 0.10000000149011612.
-            const float f = std::bit_cast<float>(ReadU32(raw));
-            char buffer[64];
-            const auto result = std::to_chars(buffer, buffer + sizeof buffer, f);
-            double d = static_cast<double>(f);
-            if (std::isfinite(f))
-                std::from_chars(buffer, result.ptr, d);
-            value.kind = DataKind::Real;
-            value.real = d;
-        }
-        break;
-    case COL_DOUBLE:
-        if (!IsBlankText(text)) {
-            value.kind = DataKind::Real;
-            value.real = std::bit_cast<double>(ReadU64(raw));
-        }
-        break;
-    case COL_CURRENCY:
     case COL_DECIMAL:
         if (!IsBlankText(text)) {
             value.kind = DataKind::Decimal;
-            value.text = text;
-        }
-        break;
-    case COL_DATETIME:
-        if (!IsBlankText(text)) {
-            value.text = IsoDateTime(text);
-            if (!value.text.empty())
-                value.kind = DataKind::DateTime;
+            value.text = std::move(text);
         }
         break;
     case COL_BINARY:
@@ -147,36 +197,67 @@ CDataValue ReadDataValue(MdbParent& reader, int col, RowCells& cells, int32_t pa
         break;
     case COL_OLE: {
         // The grid shows "OLE" for every OLE cell; the object was loaded into the cell.
-        RowCell& loaded = cells[static_cast<size_t>(col)];
-        if (present && loaded.data) {
+        if (present && cell.data) {
             value.kind = DataKind::Binary;
-            value.bytes.assign(loaded.data.get(), loaded.data.get() + std::max<int32_t>(loaded.length, 0));
+            value.bytes.assign(cell.data.get(), cell.data.get() + std::max<int32_t>(cell.length, 0));
         }
-        reader.FreeBuffer(loaded.data);
+        reader.FreeBuffer(cell.data);
         break;
     }
     case COL_GUID:
         if (!IsBlankText(text)) {
             value.kind = DataKind::Guid;
-            value.text = text;
+            value.text = std::move(text);
         }
         break;
     case COL_TEXT:
     case COL_MEMO:
         if (present && (type == COL_MEMO || typeNow != type || length <= MaxInlineBytes(reader))) {
             value.kind = DataKind::Text;
-            value.text = text;
+            value.text = std::move(text);
         }
         break;
     default:
         // Attachments and other complex columns: the grid's text.
         if (!IsBlankText(text)) {
             value.kind = DataKind::Text;
-            value.text = text;
+            value.text = std::move(text);
         }
         break;
     }
-    return value;
+}
+
+void AppendUtf8Text(std::string& out, std::u16string_view text)
+{
+    // At most three bytes a unit (a pair of surrogates gives four bytes for two units).
+    const size_t before = out.size();
+    out.resize(before + text.size() * 3);
+    char* p = out.data() + before;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t cp = text[i];
+        if (cp < 0x80) {
+            *p++ = static_cast<char>(cp);
+            continue;
+        }
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (cp >> 6));
+        } else if (cp < 0x10000) {
+            *p++ = static_cast<char>(0xE0 | (cp >> 12));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        } else {
+            *p++ = static_cast<char>(0xF0 | (cp >> 18));
+            *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        }
+        *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    out.resize(static_cast<size_t>(p - out.data()));
 }
 
 std::u16string DataValueText(const CDataValue& value)

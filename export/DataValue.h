@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "MdbParent.h"
@@ -37,11 +38,17 @@ struct CDataValue {
 // The data value of column `col` of a row read from data page `page`. Like FormatValue, which
 // it calls in export mode, it releases the cell's bytes; call it once per cell.
 CDataValue ReadDataValue(MdbParent& reader, int col, RowCells& cells, int32_t page);
+// The same into `value`, whose text and byte blocks are reused: a walk that keeps one value
+// per column makes no heap block per cell for numbers, dates and short texts.
+void ReadDataValueInto(MdbParent& reader, int col, RowCells& cells, int32_t page, CDataValue& value);
 
 // The value as one text: integers and Booleans in decimal, reals in the shortest form that
 // reads back to the same number, decimals, dates, texts and GUIDs as they are, binary values
 // as upper-case hexadecimal digits; the empty text for null.
 std::u16string DataValueText(const CDataValue& value);
+
+// `text` as UTF-8 after what `out` holds; unpaired surrogates become U+FFFD (as U16ToUtf8).
+void AppendUtf8Text(std::string& out, std::u16string_view text);
 
 // The shortest decimal text that reads back to `value` ("0.1", "1e+300", "-0"); "inf",
 // "-inf" and "nan" for the values without digits.

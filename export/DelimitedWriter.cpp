@@ -110,6 +110,9 @@ bool CDelimitedWriter::BeginTable(size_t table)
             ::close(fd);
         return Fail("cannot create " + path);
     }
+    if (!m_pBuffer)
+        m_pBuffer = std::make_unique<char[]>(kBufferBytes);
+    std::setvbuf(m_pFile, m_pBuffer.get(), _IOFBF, kBufferBytes);
     m_strLine.clear();
     for (size_t c = 0; c < t.columns.size(); ++c) {
         const bool last = c + 1 == t.columns.size();
@@ -157,6 +160,9 @@ bool CDelimitedWriter::Finish()
             ::close(fd);
         return Fail("cannot create " + path);
     }
+    if (!m_pBuffer)
+        m_pBuffer = std::make_unique<char[]>(kBufferBytes);
+    std::setvbuf(m_pFile, m_pBuffer.get(), _IOFBF, kBufferBytes);
     for (const ExportQuery& query : m_pSchema->queries) {
         // The name goes on a comment line of its own; a line break in it would end the comment.
         std::u16string name = query.name;

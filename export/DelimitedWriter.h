@@ -4,12 +4,16 @@
 // and backslash written as \t, \r, \n, \\), and queries.sql with the rebuilt SQL.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "ExportWriter.h"
 
 class CDelimitedWriter : public IExportWriter {
 public:
+    // Bytes of each file's output buffer: the lines go out in large writes.
+    static constexpr size_t kBufferBytes = size_t{1} << 20;
+
     // `folder` exists and is empty; `tabs` chooses TSV.
     CDelimitedWriter(std::string folder, bool tabs);
     ~CDelimitedWriter() override;
@@ -34,6 +38,7 @@ private:
     const ExportSchema* m_pSchema = nullptr;
     std::vector<std::u16string> m_fileNames;  // taken so far (compared without case)
     FILE* m_pFile = nullptr;
+    std::unique_ptr<char[]> m_pBuffer;  // the stream's buffer (it goes after the stream)
     std::string m_strLine;
 };
 

@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "DelimitedWriter.h"
 #include "ExportTarget.h"
 #include "FrameCore.h"
+#include "RowPipe.h"
 #include "SqlScriptWriter.h"
 #include "SqliteWriter.h"
 #include "TextUtil.h"
@@ -34,10 +36,15 @@ std::u16string Count(uint64_t n)
     return std::u16string(digits.begin(), digits.end());
 }
 
-// The script writer on a file it owns.
+// The script writer on a file it owns, written through a large buffer.
 class COwnedScriptWriter : public CSqlScriptWriter {
 public:
-    COwnedScriptWriter(FILE* file, SqlDialect dialect) : CSqlScriptWriter(file, dialect), m_pFile(file) {}
+    static constexpr size_t kBufferBytes = size_t{1} << 20;
+    COwnedScriptWriter(FILE* file, SqlDialect dialect)
+        : CSqlScriptWriter(file, dialect), m_pFile(file), m_pBuffer(std::make_unique<char[]>(kBufferBytes))
+    {
+        std::setvbuf(m_pFile, m_pBuffer.get(), _IOFBF, kBufferBytes);
+    }
     ~COwnedScriptWriter() override
     {
         if (m_pFile != nullptr)
@@ -55,6 +62,7 @@ public:
 
 private:
     FILE* m_pFile;
+    std::unique_ptr<char[]> m_pBuffer;  // the stream's buffer, freed after the stream is closed
 };
 
 }  // namespace
@@ -94,38 +102,41 @@ bool CRecoveredDataExport::ExportTable(size_t table, IExportWriter& writer)
     bool failed = false;
     if (t.page >= 0 && static_cast<uint64_t>(t.page) <= reader.m_nPageCount && reader.ParseTableDef(t.page)) {
         m_core.m_nCurrentTablePage = t.page;
-        std::vector<CDataValue> values;
+        // The writer takes the rows on a second thread while the walk reads the next ones.
+        CRowPipe pipe(writer, t.columns.size());
+        CDataValue beyond;  // a cell of a column that the save does not take
         m_core.WalkRecordRows(t.page, [&](RowCells& cells, int32_t page, std::u16string_view status) {
             if (failed)
                 return;
-            values.clear();
+            std::vector<CDataValue>& values = pipe.NextRow();
             const int n = m_core.CurrentColumnCount();
             bool allBlank = true;
             for (int j = 0; j < n; ++j) {
-                CDataValue value = ReadDataValue(reader, j, cells, page);
+                CDataValue& value = j < t.tableColumns ? values[static_cast<size_t>(j)] : beyond;
+                ReadDataValueInto(reader, j, cells, page, value);
                 allBlank = allBlank && value.blankInGrid;
-                if (j < t.tableColumns)
-                    values.push_back(std::move(value));
             }
             // A row of blank cells takes no line in the record list, and no row here.
             if (allBlank)
                 return;
-            values.resize(static_cast<size_t>(t.tableColumns));
+            for (int j = std::max(n, 0); j < t.tableColumns; ++j)
+                values[static_cast<size_t>(j)] = CDataValue();
             if (static_cast<int>(t.columns.size()) > t.tableColumns) {
-                CDataValue mark;
-                if (!status.empty()) {
-                    mark.kind = DataKind::Text;
-                    mark.text = std::u16string(status);
-                }
-                values.push_back(std::move(mark));
+                CDataValue& mark = values[static_cast<size_t>(t.tableColumns)];
+                mark.kind = status.empty() ? DataKind::Null : DataKind::Text;
+                mark.text.assign(status);
             }
-            if (!writer.WriteRow(values)) {
+            if (!pipe.Push()) {
                 failed = true;
                 m_core.SetRunning(0);  // ends the walk
                 return;
             }
             ++rows;
         });
+        // After a stop the rows not yet written are of no use.
+        const bool stopped = m_core.IsStopRequested() || m_core.IsRunning() == 0;
+        if (!pipe.Finish(stopped && !failed))
+            failed = true;
     }
     if (failed || !writer.EndTable())
         return false;

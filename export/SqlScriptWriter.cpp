@@ -47,7 +47,8 @@ bool CSqlScriptWriter::WriteRow(const std::vector<CDataValue>& values)
 {
     m_pKeys->Add(values);
     const ExportTable& t = m_pSchema->tables[m_nTable];
-    std::string line;
+    std::string& line = m_strLine;  // reused from row to row
+    line.clear();
     // A text longer than its column's stated size (damaged rows) widens the column to text
     // instead of failing the load.
     if (m_dialect == SqlDialect::PostgreSql) {

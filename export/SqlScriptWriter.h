@@ -32,6 +32,7 @@ private:
     const ExportSchema* m_pSchema = nullptr;
     size_t m_nTable = 0;
     std::string m_strInsert;                   // "INSERT INTO "t" VALUES (" of the current table
+    std::string m_strLine;                     // the statement of the current row
     std::vector<bool> m_widened;               // per column of the current table: made text
     std::vector<std::vector<bool>> m_unique;   // per table and index: the rows keep it unique
     std::unique_ptr<class CUniqueKeys> m_pKeys;

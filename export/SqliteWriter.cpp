@@ -92,14 +92,23 @@ bool CSqliteWriter::Execute(const std::string& sql)
 bool CSqliteWriter::Begin(const ExportSchema& schema)
 {
     m_pSchema = &schema;
-    if (sqlite3_open_v2(m_strPath.c_str(), &m_pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    // One thread at a time uses the connection: it needs no lock of its own.
+    if (sqlite3_open_v2(m_strPath.c_str(), &m_pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
         return Fail(m_pDb != nullptr ? sqlite3_errmsg(m_pDb) : "cannot open the new database");
     sqlite3_extended_result_codes(m_pDb, 1);
     sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
-    // The file is new and is renamed into place only when complete: no journal is needed.
-    if (!Execute("PRAGMA journal_mode = OFF;") || !Execute("PRAGMA synchronous = OFF;") || !Execute("BEGIN;"))
+    // The file is new, no other connection sees it, and it is renamed into place only when
+    // complete (and flushed then): no journal, no syncs on the way and no file locks are
+    // needed. The rows go in as one transaction; the pages of the tables being filled stay
+    // in a cache of some megabytes and go out to the file as it fills.
+    for (const char* pragma : {"PRAGMA journal_mode = OFF;", "PRAGMA synchronous = OFF;",
+                               "PRAGMA locking_mode = EXCLUSIVE;", "PRAGMA cache_size = -16384;"})
+        if (!Execute(pragma))
+            return false;
+    if (!Execute("BEGIN;"))
         return false;
     for (const ExportTable& table : schema.tables)
         if (!Execute(BuildCreateTable(schema, table, SqlDialect::Sqlite)))
@@ -134,8 +143,14 @@ bool CSqliteWriter::WriteRow(const std::vector<CDataValue>& values)
 {
     m_pKeys->Add(values);
     sqlite3_reset(m_pInsert);
-    sqlite3_clear_bindings(m_pInsert);
-    for (size_t i = 0; i < values.size(); ++i) {
+    // Every parameter is bound anew below; texts and blobs stay in place until the step
+    // (SQLITE_STATIC): the UTF-8 texts in m_texts, the blobs in `values`.
+    const int parameters = sqlite3_bind_parameter_count(m_pInsert);
+    if (m_texts.size() < values.size())
+        m_texts.resize(values.size());
+    for (int p = static_cast<int>(values.size()) + 1; p <= parameters; ++p)
+        sqlite3_bind_null(m_pInsert, p);
+    for (size_t i = 0; i < values.size() && i < static_cast<size_t>(parameters); ++i) {
         const CDataValue& v = values[i];
         const int p = static_cast<int>(i) + 1;
         int rc = SQLITE_OK;
@@ -152,11 +167,13 @@ bool CSqliteWriter::WriteRow(const std::vector<CDataValue>& values)
             break;
         case DataKind::Binary:
             rc = v.bytes.empty() ? sqlite3_bind_zeroblob(m_pInsert, p, 0)
-                                 : sqlite3_bind_blob64(m_pInsert, p, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT);
+                                 : sqlite3_bind_blob64(m_pInsert, p, v.bytes.data(), v.bytes.size(), SQLITE_STATIC);
             break;
         default: {
-            const std::string text = U16ToUtf8(v.text);
-            rc = sqlite3_bind_text64(m_pInsert, p, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            std::string& text = m_texts[i];
+            text.clear();
+            AppendUtf8Text(text, v.text);
+            rc = sqlite3_bind_text64(m_pInsert, p, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
             break;
         }
         }

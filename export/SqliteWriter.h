@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ExportWriter.h"
 
@@ -37,4 +38,5 @@ private:
     size_t m_nTable = 0;
     std::vector<std::vector<bool>> m_unique;  // per table and index: the rows keep it unique
     std::unique_ptr<class CUniqueKeys> m_pKeys;
+    std::vector<std::string> m_texts;  // per column: the UTF-8 text bound for the current row
 };

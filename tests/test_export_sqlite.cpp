@@ -15,7 +15,10 @@
 #include "FrameCore.h"
 #include "HeadlessUi.h"
 #include "RecoveredDataExport.h"
+#include "RowPipe.h"
+#include "SqlScriptWriter.h"
 #include "SqliteWriter.h"
+#include "TableImages.h"
 #include "TestData.h"
 #include "TextUtil.h"
 
@@ -448,6 +451,96 @@ TEST(ExportSqlite, IndexTestKeepsItsRelationshipsAsForeignKeys)
         keys += db.Query(std::string("SELECT * FROM pragma_foreign_key_list('") + table + "')").size();
     EXPECT_GT(keys, 0u);
     fs::remove_all(folder);
+}
+
+// A table of more rows than the walk hands to the writer at once: every row arrives, in the
+// order of the pages and their slots. The file is built here: one Long column "A", data pages
+// 3, 4, ... of table definition page 2, each with kPerPage rows, row i of the table holding i.
+// Advanced Mode finds the table as "Table 2". A Jet 3 page (2048 bytes) takes 150 such rows,
+// a Jet 4 page (4096 bytes) 300.
+TEST(ExportSqlite, RowsOfManyBlocksArriveWholeAndInOrder)
+{
+    for (const int generation : {3, 4}) {
+        SCOPED_TRACE(generation);
+        const uint32_t kPerPage = generation == 3 ? 150 : 300;
+        const uint32_t kPages = generation == 3 ? 24 : 12;
+        const uint32_t total = kPerPage * kPages;
+        ASSERT_GT(total, 3 * CRowPipe::kBlockRows);
+        CJetImage image(generation, 3 + kPages);
+        TableSpec table;
+        ColumnSpec column;
+        column.name = u"A";
+        column.type = COL_LONG;
+        column.length = 4;
+        table.columns = {column};
+        image.PlaceDefinition(image.BuildDefinition(table), {2});
+        for (uint32_t page = 0; page < kPages; ++page) {
+            std::vector<Bytes> rows;
+            for (uint32_t i = 0; i < kPerPage; ++i) {
+                const Bytes value = Le32(page * kPerPage + i);
+                rows.push_back(generation == 3 ? Jet3Row(1, value, {}, {0}) : Jet4Row(1, value, {}, {0}));
+            }
+            image.PlaceDataPage(3 + page, 2, rows);
+        }
+        const std::string path = image.Write();
+        CHeadlessUi ui;
+        CFrameCore core(ui);
+        ui.m_scanOptionsDialog = [&] {
+            return core.AcceptScanOptions(path, 1, generation == 3 ? 1 : 2, false, true) ==
+                   CFrameCore::AcceptResult::Accepted;
+        };
+        core.OnOpen();
+
+        const std::string folder = TempFolder();
+        const std::string out = folder + "/many.sqlite";
+        CRecoveredDataExport save(core);
+        ExportRequest request;
+        request.outPath = out;
+        ASSERT_EQ(save.SaveDatabase(request), ExportResult::Done) << save.Error();
+        EXPECT_EQ(save.RowsWritten(), total);
+        CDatabase db(out);
+        const Grid rows = db.Query("SELECT A FROM \"Table 2\" ORDER BY rowid");
+        ASSERT_EQ(rows.size(), total);
+        for (uint32_t i = 0; i < total; ++i)
+            ASSERT_EQ(rows[i][0], "I" + std::to_string(i)) << "row " << i;
+        fs::remove_all(folder);
+    }
+}
+
+// A writer that fails part way through a table (here a script on a full device) ends the
+// hand-over: the walk learns of it at a later row, and the end of the table reports it.
+TEST(ExportSqlite, AWriterFailingOnTheSecondThreadFailsTheTable)
+{
+    FILE* full = std::fopen("/dev/full", "wb");
+    if (full == nullptr)
+        GTEST_SKIP() << "no /dev/full";
+    ExportSchema schema;
+    ExportTable table;
+    table.name = u"T";
+    ExportColumn column;
+    column.name = u"text";
+    column.type = COL_MEMO;
+    table.columns = {column};
+    table.tableColumns = 1;
+    schema.tables = {table};
+    CSqlScriptWriter writer(full, SqlDialect::Sqlite);
+    ASSERT_TRUE(writer.Begin(schema));
+    ASSERT_TRUE(writer.BeginTable(0));
+    bool refused = false;
+    {
+        CRowPipe pipe(writer, 1);
+        // Far more than the stream's buffer holds, so writes reach the device.
+        for (int i = 0; i < 200 * static_cast<int>(CRowPipe::kBlockRows) && !refused; ++i) {
+            CDataValue& value = pipe.NextRow()[0];
+            value.kind = DataKind::Text;
+            value.text.assign(200, u'x');
+            refused = !pipe.Push();
+        }
+        EXPECT_FALSE(pipe.Finish(false));
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(writer.Error(), "the script could not be written");
+    std::fclose(full);
 }
 
 }  // namespace

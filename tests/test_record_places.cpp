@@ -218,6 +218,10 @@ TEST(RecordPlaces, OrphanedAndDeletedRowsOfBothGenerations)
                 }
             EXPECT_EQ(lines, expected);
             EXPECT_EQ(placed, places ? 3u : 0u);
+            // The progress bar ends at the table's slot total (2 + 1) plus one, whether the total
+            // was taken before the walk or after its first page.
+            EXPECT_EQ(ui.m_nProgressUpper, 4);
+            EXPECT_EQ(ui.m_nProgressPos, 4);
         }
     }
 }

@@ -165,6 +165,37 @@ private slots:
         QCOMPARE(m_frame->RecordView()->selectionBehavior(), QAbstractItemView::SelectRows);
         QCOMPARE(m_frame->RecordView()->selectionMode(), QAbstractItemView::ExtendedSelection);
         QVERIFY(!m_frame->ProgressBar()->isVisible());
+
+        // The grid reads its rows through the reader's hold on the file: choosing the same file
+        // again is still accepted, and the new scan empties the grid.
+        QVERIFY(ScanThroughDialog(*m_frame, path));
+        QCOMPARE(model->rowCount(), 0);
+    }
+
+    void recordModelServesMoreLinesThanItCaches()
+    {
+        // Lines "0" ... "1999", twice the grid's cache or more: read forwards, backwards and
+        // in strides, each line gives its own text.
+        CRecordModel model;
+        model.InsertColumn(0, QStringLiteral("n"));
+        CRecordLines lines;
+        for (int i = 0; i < 2000; ++i) {
+            lines.BeginLine();
+            const std::string text = std::to_string(i);
+            lines.AppendCell(std::u16string(text.begin(), text.end()));
+        }
+        model.AppendLines(std::move(lines));
+        QCOMPARE(model.rowCount(), 2000);
+        std::vector<int> order;
+        for (int i = 0; i < 2000; ++i)
+            order.push_back(i);
+        for (int i = 1999; i >= 0; --i)
+            order.push_back(i);
+        for (int i = 0; i < 2000; ++i)
+            order.push_back((i * 613) % 2000);
+        for (const int line : order)
+            QCOMPARE(model.index(line, 0).data().toString(), QString::number(line));
+        QCOMPARE(model.index(0, 1).data().toString(), QString());
     }
 
     void queryClickShowsTheRebuiltSql()

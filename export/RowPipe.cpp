@@ -1,0 +1,157 @@
+#include "RowPipe.h"
+
+#include <system_error>
+
+#include "ExportWriter.h"
+
+namespace {
+
+// A value whose text or bytes took more room than this gives it back once written, so that
+// the reused blocks do not keep the room of the largest memos and objects.
+constexpr size_t kKeptRoom = size_t{64} << 10;
+
+void GiveBackLargeRoom(CDataValue& value)
+{
+    if (value.text.capacity() * sizeof(char16_t) > kKeptRoom)
+        std::u16string().swap(value.text);
+    if (value.bytes.capacity() > kKeptRoom)
+        std::vector<uint8_t>().swap(value.bytes);
+}
+
+}  // namespace
+
+CRowPipe::CRowPipe(IExportWriter& writer, size_t columns) : m_writer(writer), m_nColumns(columns)
+{
+    m_pFilling = &m_blocks[0];
+    m_free = {&m_blocks[1], &m_blocks[2]};
+}
+
+CRowPipe::~CRowPipe()
+{
+    Stop(true);
+}
+
+std::vector<CDataValue>& CRowPipe::NextRow()
+{
+    Block& block = *m_pFilling;
+    if (block.rows.size() <= block.count)
+        block.rows.emplace_back(m_nColumns);
+    return block.rows[block.count];
+}
+
+bool CRowPipe::WriteBlock(Block& block)
+{
+    bool ok = true;
+    for (size_t i = 0; i < block.count; ++i) {
+        if (ok) {
+            try {
+                ok = m_writer.WriteRow(block.rows[i]);
+            } catch (const std::exception&) {
+                ok = false;
+            }
+        }
+        for (CDataValue& value : block.rows[i])
+            GiveBackLargeRoom(value);
+    }
+    block.count = 0;
+    block.bytes = 0;
+    return ok;
+}
+
+bool CRowPipe::Push()
+{
+    Block& block = *m_pFilling;
+    for (const CDataValue& value : block.rows[block.count])
+        block.bytes += value.text.size() * sizeof(char16_t) + value.bytes.size();
+    ++block.count;
+    if (block.count < kBlockRows && block.bytes < kBlockBytes)
+        return !m_bFailed.load();
+
+    if (!m_thread.joinable() && !m_bOneThread) {
+        try {
+            m_thread = std::thread(&CRowPipe::Run, this);
+        } catch (const std::system_error&) {
+            m_bOneThread = true;
+        }
+    }
+    if (m_bOneThread) {
+        if (!m_bFailed.load() && !WriteBlock(block))
+            m_bFailed.store(true);
+        block.count = 0;
+        block.bytes = 0;
+        return !m_bFailed.load();
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_full.push_back(m_pFilling);
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return !m_free.empty(); });
+    m_pFilling = m_free.front();
+    m_free.pop_front();
+    m_pFilling->count = 0;
+    m_pFilling->bytes = 0;
+    return !m_bFailed.load();
+}
+
+void CRowPipe::Run()
+{
+    for (;;) {
+        Block* block = nullptr;
+        bool write = false;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [this] { return !m_full.empty() || m_bEnd; });
+            if (m_full.empty())
+                return;
+            block = m_full.front();
+            m_full.pop_front();
+            write = !m_bDiscard && !m_bFailed.load();
+        }
+        if (write && !WriteBlock(*block))
+            m_bFailed.store(true);
+        block->count = 0;
+        block->bytes = 0;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_free.push_back(block);
+        m_changed.notify_all();
+    }
+}
+
+bool CRowPipe::Finish(bool discard)
+{
+    if (!m_thread.joinable()) {
+        if (!discard && !m_bFailed.load() && !WriteBlock(*m_pFilling))
+            m_bFailed.store(true);
+        m_pFilling->count = 0;
+        m_pFilling->bytes = 0;
+        return !m_bFailed.load();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!discard && m_pFilling->count > 0) {
+            m_full.push_back(m_pFilling);
+            m_pFilling = nullptr;
+        }
+    }
+    Stop(discard);
+    if (m_pFilling == nullptr) {
+        // Every block is back in the free list once the thread has ended.
+        m_pFilling = m_free.front();
+        m_free.pop_front();
+    }
+    m_pFilling->count = 0;
+    m_pFilling->bytes = 0;
+    return !m_bFailed.load();
+}
+
+void CRowPipe::Stop(bool discard)
+{
+    if (!m_thread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bEnd = true;
+        m_bDiscard = m_bDiscard || discard;
+        m_changed.notify_all();
+    }
+    m_thread.join();
+}
