@@ -179,4 +179,28 @@ TEST(DataValues, WholeOleObjectOfAChainOfPages)
     }
 }
 
+// Texts bound into SQLite as UTF-8, after what the buffer already holds. The byte sequences
+// are those of the UTF-8 definition (RFC 3629): U+00E9 C3 A9, U+20AC E2 82 AC, U+1F600
+// (surrogates D83D DE00) F0 9F 98 80; an unpaired surrogate is U+FFFD, EF BF BD.
+TEST(DataValues, TextsAsUtf8)
+{
+    const struct {
+        std::u16string text;
+        std::string utf8;
+    } cases[] = {
+        {u"", ""},
+        {u"plain", "plain"},
+        {u"\u00e9\u20ac", "\xC3\xA9\xE2\x82\xAC"},
+        {u"\U0001F600!", "\xF0\x9F\x98\x80!"},
+        {std::u16string(1, char16_t(0xD83D)) + u"x", "\xEF\xBF\xBDx"},
+        {u"x" + std::u16string(1, char16_t(0xDE00)), "x\xEF\xBF\xBD"},
+        {std::u16string(1, char16_t(0xD83D)), "\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "ab";
+        AppendUtf8Text(out, c.text);
+        EXPECT_EQ(out, "ab" + c.utf8);
+    }
+}
+
 }  // namespace
