@@ -68,21 +68,34 @@ std::shared_ptr<CRecordFormatter> CRecordFormatter::Create(const MdbParent& walk
 CRecordFormatter::CRecordFormatter(std::unique_ptr<MdbParent> reader, bool withStatus)
     : m_pReader(std::move(reader)), m_bWithStatus(withStatus)
 {
+    m_tdefHeader3 = m_pReader->m_tdefHeader3;
+    m_tdefHeader4 = m_pReader->m_tdefHeader4;
+    for (const ColumnDef& column : m_pReader->Columns())
+        m_columnEntries.push_back(column.entry);
+    m_nCodePage = m_pReader->CodePage();
 }
 
 bool CRecordFormatter::Matches(const MdbParent& walker) const
 {
-    if (walker.m_tdefHeader3 != m_pReader->m_tdefHeader3 || walker.m_tdefHeader4 != m_pReader->m_tdefHeader4 ||
-        walker.CodePage() != m_pReader->CodePage())
+    if (walker.m_tdefHeader3 != m_tdefHeader3 || walker.m_tdefHeader4 != m_tdefHeader4 ||
+        walker.CodePage() != m_nCodePage)
         return false;
-    const std::vector<ColumnDef>& theirs = walker.Columns();
-    const std::vector<ColumnDef>& ours = m_pReader->Columns();
-    if (theirs.size() != ours.size())
+    const std::vector<ColumnDef>& columns = walker.Columns();
+    if (columns.size() != m_columnEntries.size())
         return false;
-    for (size_t j = 0; j < ours.size(); ++j)
-        if (theirs[j].entry != ours[j].entry)
+    for (size_t j = 0; j < columns.size(); ++j)
+        if (columns[j].entry != m_columnEntries[j])
             return false;
     return true;
+}
+
+void CRecordFormatter::KeepTable()
+{
+    m_pReader->m_tdefHeader3 = m_tdefHeader3;
+    m_pReader->m_tdefHeader4 = m_tdefHeader4;
+    std::vector<ColumnDef>& columns = m_pReader->Columns();
+    for (size_t j = 0; j < columns.size() && j < m_columnEntries.size(); ++j)
+        columns[j].entry = m_columnEntries[j];
 }
 
 void CRecordFormatter::AppendLine(int32_t page, int slot, RowStatus status, CRecordLines& lines)
@@ -91,11 +104,14 @@ void CRecordFormatter::AppendLine(int32_t page, int slot, RowStatus status, CRec
     RowCells cells = m_pReader->GetRow(slot);
     if (cells.empty() || !AppendRowLine(*m_pReader, cells, page, RowStatusText(status), m_bWithStatus, lines))
         lines.BeginLine();
+    if (!Matches(*m_pReader))
+        KeepTable();
 }
 
 size_t CRecordFormatter::MemoryBytes() const
 {
-    size_t bytes = sizeof(*this) + sizeof(Mdb_Info) + 2 * static_cast<size_t>(m_pReader->PageSize()) + kReadAheadBytes;
+    size_t bytes = sizeof(*this) + sizeof(Mdb_Info) + 2 * static_cast<size_t>(m_pReader->PageSize()) + kReadAheadBytes +
+                   m_columnEntries.capacity() * sizeof(m_columnEntries[0]);
     for (const ColumnDef& column : m_pReader->Columns())
         bytes += sizeof(ColumnDef) + column.name.capacity() * sizeof(char16_t);
     return bytes;

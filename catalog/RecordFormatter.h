@@ -5,9 +5,11 @@
 // come from the same formatting as the walk's, so a line made again equals the line the walk
 // made, as long as the walk's reader still holds the table as copied (see Matches).
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "MdbParent.h"
 #include "RecordLines.h"
@@ -45,7 +47,16 @@ public:
 
 private:
     CRecordFormatter(std::unique_ptr<MdbParent> reader, bool withStatus);
+    // Puts the copied table back should formatting have changed it, so that every line is
+    // formatted from the same table whatever was formatted before it.
+    void KeepTable();
 
     std::unique_ptr<MdbParent> m_pReader;
     bool m_bWithStatus = false;
+    // The table as copied, apart from the reader (Matches runs on the walk's thread while
+    // the reader formats lines on another).
+    std::array<uint8_t, 35> m_tdefHeader3{};
+    std::array<uint8_t, 55> m_tdefHeader4{};
+    std::vector<std::array<uint8_t, 25>> m_columnEntries;
+    uint16_t m_nCodePage = 0;
 };
