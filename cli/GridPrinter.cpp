@@ -352,6 +352,17 @@ void CGridPrinter::PutValues(const std::vector<CDataValue>& values, std::u16stri
 
 void CGridPrinter::PutTexts(const CRowTexts& texts, std::string_view status)
 {
+    if (m_format == CliOptions::Format::Csv && m_omitted.empty()) {
+        // The common case in one loop: quoted fields between delimiters, then the line end.
+        for (size_t c = 0; c < m_headings.size(); ++c) {
+            if (c > 0)
+                m_out.PutChar(m_nDelimiter);
+            PutCsvField(m_out, c < m_nTableColumns ? texts.Text(c) : status);
+        }
+        m_out.PutChar('\n');
+        ++m_nLines;
+        return;
+    }
     BeginLine();
     for (size_t c = 0; c < m_headings.size(); ++c)
         if (!Omitted(c))
