@@ -145,22 +145,6 @@ TEST(RecordPlaces, TextsMadeFromPlacesEqualTheWalksTexts)
 
 namespace {
 
-TableSpec IdAndName()
-{
-    TableSpec t;
-    ColumnSpec id;
-    id.name = u"Id";
-    id.type = COL_LONG;
-    ColumnSpec name;
-    name.name = u"Name";
-    name.type = COL_TEXT;
-    name.number = 1;
-    name.fixed = false;
-    name.length = 50;
-    t.columns = {id, name};
-    return t;
-}
-
 // Jet 3 text is one byte per character; Jet 4 text is UTF-16LE.
 Bytes IdRow(int gen, uint32_t id, const std::string& name)
 {
@@ -182,7 +166,7 @@ TEST(RecordPlaces, OrphanedAndDeletedRowsOfBothGenerations)
         // 0 whose byte 0x20 holds page 5 alone. Page 7 carries the table's page number but
         // lies outside the map: its row is an orphaned one. Slot 1 of page 5 is deleted.
         CJetImage image(gen, 10);
-        image.PlaceDefinition(image.BuildDefinition(IdAndName()), {2});
+        image.PlaceDefinition(image.BuildDefinition(IdAndNameTable()), {2});
         uint8_t* def = image.Page(2) + (gen == 3 ? 35 : 55);
         def[0] = 1;
         def[1] = 3;

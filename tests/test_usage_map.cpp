@@ -16,22 +16,6 @@
 
 namespace {
 
-TableSpec IdAndName()
-{
-    TableSpec t;
-    ColumnSpec id;
-    id.name = u"Id";
-    id.type = COL_LONG;
-    ColumnSpec name;
-    name.name = u"Name";
-    name.type = COL_TEXT;
-    name.number = 1;
-    name.fixed = false;
-    name.length = 50;
-    t.columns = {id, name};
-    return t;
-}
-
 Bytes IdRow(int gen, uint32_t id)
 {
     return gen == 3 ? Jet3Row(2, Le32(id), {Ascii("n")}, {0, 1}) : Jet4Row(2, Le32(id), {Ascii("n")}, {0, 1});
@@ -42,7 +26,7 @@ Bytes IdRow(int gen, uint32_t id)
 CJetImage MapImage(int gen, const Bytes& mapRow, uint8_t row = 1)
 {
     CJetImage image(gen, 10);
-    image.PlaceDefinition(image.BuildDefinition(IdAndName()), {2});
+    image.PlaceDefinition(image.BuildDefinition(IdAndNameTable()), {2});
     uint8_t* def = image.Page(2) + (gen == 3 ? 35 : 55);
     def[0] = row;
     def[1] = 3;

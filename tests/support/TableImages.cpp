@@ -36,6 +36,22 @@ Bytes MaskBytes(uint16_t rowCols, const std::vector<uint16_t>& present)
 
 }  // namespace
 
+TableSpec IdAndNameTable()
+{
+    TableSpec t;
+    ColumnSpec id;
+    id.name = u"Id";
+    id.type = COL_LONG;
+    ColumnSpec name;
+    name.name = u"Name";
+    name.type = COL_TEXT;
+    name.number = 1;
+    name.fixed = false;
+    name.length = 50;
+    t.columns = {id, name};
+    return t;
+}
+
 Bytes Le32(uint32_t v)
 {
     Bytes b;

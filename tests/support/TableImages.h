@@ -81,6 +81,9 @@ Bytes Jet4Row(uint16_t rowCols, const Bytes& fixedArea, const std::vector<Bytes>
 Bytes Jet3Row(uint8_t rowCols, const Bytes& fixedArea, const std::vector<Bytes>& varValues,
               const std::vector<uint16_t>& present);
 
+// A table of a Long column "Id" and a variable Text(50) column "Name".
+TableSpec IdAndNameTable();
+
 Bytes Le32(uint32_t v);
 Bytes Ascii(const std::string& text);
 // The bytes of a cell's value, or empty when the cell has no data.
