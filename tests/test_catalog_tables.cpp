@@ -11,64 +11,13 @@
 #include <map>
 #include <sstream>
 
+#include "CsvText.h"
 #include "SelectReader.h"
 #include "TestData.h"
 #include "TextUtil.h"
 
 namespace {
 
-using Records = std::vector<std::vector<std::string>>;
-
-// RFC 4180 records: quoted fields may hold commas, doubled quotes and line breaks.
-Records ParseCsv(const std::string& text)
-{
-    Records records;
-    std::vector<std::string> record;
-    std::string field;
-    bool quoted = false;
-    bool any = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-            any = true;
-        } else if (c == ',') {
-            record.push_back(field);
-            field.clear();
-        } else if (c == '\n') {
-            record.push_back(field);
-            records.push_back(record);
-            record.clear();
-            field.clear();
-            any = false;
-        } else if (c != '\r') {
-            field += c;
-            any = true;
-        }
-    }
-    if (any || !record.empty()) {
-        record.push_back(field);
-        records.push_back(record);
-    }
-    return records;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // One expected grid: the table's name and its CSV file.
 struct ExpectedTable {
@@ -80,7 +29,7 @@ struct ExpectedTable {
 std::map<std::string, std::vector<ExpectedTable>> ReadIndex(const std::string& root)
 {
     std::map<std::string, std::vector<ExpectedTable>> index;
-    std::istringstream lines(ReadText(root + "/index.tsv"));
+    std::istringstream lines(ReadFileText(root + "/index.tsv"));
     std::string line;
     std::getline(lines, line);  // headings
     while (std::getline(lines, line)) {
@@ -220,7 +169,7 @@ void CheckFile(const std::string& path, const std::vector<ExpectedTable>& expect
         const int32_t page = static_cast<int32_t>(row->id);
         ASSERT_TRUE(r.ParseTableDef(page));
         const TableSummary got = Summarise(r, page);
-        const Records grid = ParseCsv(ReadText(e.csv));
+        const CsvRows grid = ParseCsvText(ReadFileText(e.csv));
         ASSERT_FALSE(grid.empty());
         EXPECT_EQ(got.columns, grid[0]);
         EXPECT_EQ(got.liveRows, grid.size() - 1);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "CsvText.h"
 #include "CliRun.h"
 #include "GridPrinter.h"
 #include "TableImages.h"
@@ -40,49 +41,6 @@ std::vector<std::string> TreeSection(const std::string& tree, const std::string&
     return section;
 }
 
-// RFC 4180 fields with a chosen delimiter: a grid of cells, written independently of the
-// printer under test.
-std::vector<std::vector<std::string>> ParseCsv(const std::string& text, char delimiter)
-{
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> row;
-    std::string field;
-    bool quoted = false;
-    bool any = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-            any = true;
-        } else if (c == delimiter) {
-            row.push_back(field);
-            field.clear();
-        } else if (c == '\n') {
-            row.push_back(field);
-            rows.push_back(row);
-            row.clear();
-            field.clear();
-            any = false;
-        } else {
-            field += c;
-            any = true;
-        }
-    }
-    if (any || !row.empty()) {
-        row.push_back(field);
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 std::vector<std::string> ExpectedTables(const std::string& file)
 {
@@ -184,18 +142,18 @@ TEST(CliRecords, HeaderAndDelimiterOptions)
     const std::string file = Quoted(TestDataPath("indexTestV2000.mdb"));
     const CliRun plain = RunCli("records " + file + " Table1 --hide-deleted");
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
-    const auto grid = ParseCsv(plain.out, ',');
+    const auto grid = ParseCsvText(plain.out, ',');
     ASSERT_GE(grid.size(), 2u);
 
     const CliRun noHeader = RunCli("records " + file + " Table1 --hide-deleted --no-header");
     EXPECT_EQ(noHeader.exitCode, 0);
-    EXPECT_EQ(ParseCsv(noHeader.out, ','), std::vector<std::vector<std::string>>(grid.begin() + 1, grid.end()));
+    EXPECT_EQ(ParseCsvText(noHeader.out, ','), std::vector<std::vector<std::string>>(grid.begin() + 1, grid.end()));
 
     for (const char* delimiter : {"';'", "'|'", "'\\t'"}) {
         const char d = delimiter[1] == '\\' ? '\t' : delimiter[1];
         const CliRun other = RunCli("records " + file + " Table1 --hide-deleted --delimiter=" + delimiter);
         EXPECT_EQ(other.exitCode, 0) << delimiter << other.err;
-        EXPECT_EQ(ParseCsv(other.out, d), grid) << delimiter;
+        EXPECT_EQ(ParseCsvText(other.out, d), grid) << delimiter;
     }
     const CliRun tsv = RunCli("records " + file + " Table1 --hide-deleted --format TSV --no-header");
     EXPECT_EQ(tsv.exitCode, 0);
@@ -285,7 +243,7 @@ TEST(CliRecords, DataValuesAreTypedInJson)
 
     const CliRun csv = RunCli("records " + file + " Table1 --values data --hide-deleted");
     EXPECT_EQ(csv.exitCode, 0);
-    const auto grid = ParseCsv(csv.out, ',');
+    const auto grid = ParseCsvText(csv.out, ',');
     ASSERT_EQ(grid.size(), 3u);
     EXPECT_EQ(grid[2], (std::vector<std::string>{"abcdefg", "hijklmnop", "2", "222", "333333333", "444.555",
                                                  "1974-09-21 00:00:00", "3.5000", "1"}));

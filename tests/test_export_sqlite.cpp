@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "CsvText.h"
 #include "DataValue.h"
 #include "FrameCore.h"
 #include "HeadlessUi.h"
@@ -29,42 +30,7 @@ namespace {
 using Row = std::vector<std::string>;
 using Grid = std::vector<Row>;
 
-// A CSV of quoted fields with LF line ends; quoted fields may hold line breaks.
-Grid ReadCsv(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Grid grid;
-    Row row;
-    std::string field;
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field.push_back('"');
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field.push_back(c);
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            row.push_back(field);
-            field.clear();
-        } else if (c == '\n') {
-            row.push_back(field);
-            grid.push_back(row);
-            row.clear();
-            field.clear();
-        } else if (c != '\r') {
-            field.push_back(c);
-        }
-    }
-    return grid;
-}
+Grid ReadCsv(const std::string& path) { return ParseCsvText(ReadFileText(path)); }
 
 // A fresh folder for one test's outputs.
 std::string TempFolder()

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CsvText.h"
 #include "DelimitedWriter.h"
 #include "FrameCore.h"
 #include "HeadlessUi.h"
@@ -37,12 +38,6 @@ std::vector<std::string> Listing(const std::string& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void WriteText(const std::string& path, const std::string& text)
@@ -101,7 +96,7 @@ TEST(ExportTarget, StopLeavesNoOutAndKeepsThePreviousOne)
         Scanned scan(TestDataPath("test2V2000.mdb"));
         scan.ui.stopAtPos = 0;  // at the first table's first page
         EXPECT_EQ(scan.Save(out, format, true), ExportResult::Stopped);
-        EXPECT_EQ(ReadText(out), "previous");
+        EXPECT_EQ(ReadFileText(out), "previous");
         EXPECT_EQ(Listing(folder), std::vector<std::string>{"out"}) << "no temporary left";
         EXPECT_EQ(scan.core.IsRunning(), 0);
         fs::remove_all(folder);
@@ -146,7 +141,7 @@ TEST(ExportTarget, FullDiskLeavesNoPartialOut)
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "the save failed";
-        EXPECT_EQ(ReadText(out), "previous");
+        EXPECT_EQ(ReadFileText(out), "previous");
         EXPECT_EQ(Listing(folder), std::vector<std::string>{"out"}) << "no temporary left";
         fs::remove_all(folder);
     }
@@ -157,7 +152,7 @@ TEST(ExportTarget, OutIsNeverTheOpenedFile)
     const std::string folder = TempFolder();
     const std::string database = folder + "/db.mdb";
     fs::copy_file(TestDataPath("testV1997.mdb"), database);
-    const std::string before = ReadText(database);
+    const std::string before = ReadFileText(database);
     fs::create_symlink(database, folder + "/link.sqlite");
     Scanned scan(database);
     for (const std::string& out : {database, folder + "/../" + fs::path(folder).filename().string() + "/db.mdb",
@@ -166,7 +161,7 @@ TEST(ExportTarget, OutIsNeverTheOpenedFile)
         EXPECT_EQ(scan.Save(out, ExportFormat::Sqlite, true), ExportResult::Failed);
         EXPECT_NE(scan.error.find("opened database"), std::string::npos) << scan.error;
     }
-    EXPECT_EQ(ReadText(database), before);
+    EXPECT_EQ(ReadFileText(database), before);
     fs::remove_all(folder);
 }
 
@@ -178,9 +173,9 @@ TEST(ExportTarget, ExistingOutOnlyWithForce)
     Scanned scan(TestDataPath("testV1997.mdb"));
     EXPECT_EQ(scan.Save(out, ExportFormat::Sqlite), ExportResult::Failed);
     EXPECT_NE(scan.error.find("--force"), std::string::npos) << scan.error;
-    EXPECT_EQ(ReadText(out), "previous");
+    EXPECT_EQ(ReadFileText(out), "previous");
     EXPECT_EQ(scan.Save(out, ExportFormat::Sqlite, true), ExportResult::Done) << scan.error;
-    EXPECT_EQ(ReadText(out).substr(0, 15), "SQLite format 3");
+    EXPECT_EQ(ReadFileText(out).substr(0, 15), "SQLite format 3");
     // A folder replaces the file, and a file replaces the folder.
     EXPECT_EQ(scan.Save(out, ExportFormat::Csv, true), ExportResult::Done) << scan.error;
     EXPECT_TRUE(fs::is_directory(out));

@@ -1,3 +1,4 @@
+#include "CsvText.h"
 #include "ExpectedGrids.h"
 
 #include <filesystem>
@@ -9,44 +10,12 @@
 
 Grid ReadCsv(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Grid grid;
-    Row row;
-    std::string field;
-    bool quoted = false;
-    bool any = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field.push_back('"');
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field.push_back(c);
-            }
-        } else if (c == '"') {
-            quoted = true;
-            any = true;
-        } else if (c == ',') {
+    for (const std::vector<std::string>& fields : ParseCsvText(ReadFileText(path))) {
+        Row row;
+        for (const std::string& field : fields)
             row.push_back(Utf8ToU16(field));
-            field.clear();
-        } else if (c == '\n') {
-            row.push_back(Utf8ToU16(field));
-            grid.push_back(row);
-            row.clear();
-            field.clear();
-            any = false;
-        } else if (c != '\r') {
-            field.push_back(c);
-            any = true;
-        }
-    }
-    if (any || !row.empty()) {
-        row.push_back(Utf8ToU16(field));
-        grid.push_back(row);
+        grid.push_back(std::move(row));
     }
     return grid;
 }
