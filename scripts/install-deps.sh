@@ -5,13 +5,14 @@ set -euo pipefail
 
 # CMake packages and what provides them: GTest (libgtest-dev, googletest), Qt6 Widgets, Test
 # and Core (qt6-base-dev, with libgl-dev for its OpenGL headers), SQLite3 (libsqlite3-dev),
-# Python3 Interpreter (python3, which makes the manual pages).
+# Python3 Interpreter (python3, which makes the manual pages), Threads (libc6-dev: the C library's
+# POSIX threads, which the export's writer thread and the frame's worker use).
 # Desktop integration and packaging: desktop-file-utils, appstream and shared-mime-info check
 # and build the desktop files, groff-base and man-db render the manual pages, dpkg-dev and file
 # let CPack compute the package's dependencies. SQLite (library and shell) and the PostgreSQL
 # server serve the saving of recovered data and its tests. bash-completion runs the command
 # line's completion script in its test.
-packages=(cmake ninja-build g++ make pkg-config libgtest-dev googletest qt6-base-dev libgl-dev python3 locales
+packages=(cmake ninja-build g++ libc6-dev make pkg-config libgtest-dev googletest qt6-base-dev libgl-dev python3 locales
           desktop-file-utils appstream shared-mime-info groff-base man-db dpkg-dev file
           libsqlite3-dev sqlite3 postgresql bash-completion "$@")
 
