@@ -15,30 +15,9 @@
 #include "Mdb_Info.h"
 #include "TestData.h"
 #include "TextUtil.h"
+#include "ValueCells.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes LittleEndian(uint64_t value, int size)
-{
-    Bytes out;
-    for (int i = 0; i < size; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    return out;
-}
-Bytes OfDouble(double v) { return LittleEndian(std::bit_cast<uint64_t>(v), 8); }
-Bytes OfFloat(float v) { return LittleEndian(std::bit_cast<uint32_t>(v), 4); }
-// A Decimal: sign byte, then the 96-bit magnitude as four words, most significant first.
-Bytes OfDecimal(bool negative, uint32_t w3, uint32_t w2, uint32_t w1, uint32_t w0)
-{
-    Bytes out{static_cast<uint8_t>(negative ? 0x80 : 0)};
-    for (uint32_t w : {w3, w2, w1, w0}) {
-        Bytes part = LittleEndian(w, 4);
-        out.insert(out.end(), part.begin(), part.end());
-    }
-    return out;
-}
 
 struct DataCase {
     const char* what;
@@ -97,23 +76,10 @@ TEST(DataValues, EveryColumnType)
     };
     for (const DataCase& c : cases) {
         SCOPED_TRACE(c.what);
-        std::unique_ptr<MdbParent> reader;
-        if (c.generation == 3)
-            reader = std::make_unique<Mdb3_Info>();
-        else
-            reader = std::make_unique<Mdb_Info>();
-        ColumnDef column;
-        column.jet3 = c.generation == 3;
-        column.entry[0] = c.type;
-        if (!column.jet3)
-            column.entry[12] = c.scale;
-        reader->Columns() = {column};
-        RowCells cells(1);
-        if (c.bytes) {
-            cells[0].TakeBytes(c.bytes->data(), static_cast<int32_t>(c.bytes->size()));
-            cells[0].length = static_cast<int32_t>(c.bytes->size());
-        }
-        cells[0].nullFlag = c.nullFlag;
+        std::unique_ptr<MdbParent> reader = MakeReader(c.generation);
+        reader->Columns() = {MakeColumn(c.type, c.generation == 3, c.scale)};
+        RowCells cells;
+        cells.push_back(MakeCell(c.bytes, c.nullFlag));
         const CDataValue value = ReadDataValue(*reader, 0, cells, 0);
         EXPECT_EQ(static_cast<int>(value.kind), static_cast<int>(c.kind));
         EXPECT_EQ(U16ToUtf8(DataValueText(value)), U16ToUtf8(c.text));
