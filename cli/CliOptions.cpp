@@ -250,3 +250,16 @@ CliParse ParseCliOptions(const Args& args, const CliCommand& command, CliOptions
     }
     return CliParse::Run;
 }
+
+int CliParseExitStatus(CliParse parse)
+{
+    switch (parse) {
+    case CliParse::Done:
+        return 0;
+    case CliParse::Usage:
+        return 2;
+    case CliParse::Run:
+        break;
+    }
+    return -1;
+}

@@ -58,6 +58,9 @@ struct CliCommand {
 enum class CliParse { Run, Done, Usage };
 
 CliParse ParseCliOptions(const Args& args, const CliCommand& command, CliOptions& options);
+// The exit status of a parse that ends the command (0 after the help or the version, 2 after
+// a usage error), or -1 when the command runs.
+int CliParseExitStatus(CliParse parse);
 
 // A usage error: one line naming the problem, then where the help is. Returns 2, the exit
 // status of usage errors. An empty command points to the general help.

@@ -141,15 +141,7 @@ int Parse(const Args& args, const CliCommand& command, CliOptions& options, Expo
             rest.push_back(a);
         }
     }
-    switch (ParseCliOptions(rest, command, options)) {
-    case CliParse::Done:
-        return 0;
-    case CliParse::Usage:
-        return 2;
-    case CliParse::Run:
-        break;
-    }
-    return -1;
+    return CliParseExitStatus(ParseCliOptions(rest, command, options));
 }
 
 // While standard error is a terminal, a progress line shows the table being saved, its rows

@@ -33,14 +33,8 @@ const CliCommand kInfo{
 int RunInfoCommand(const Args& args)
 {
     CliOptions options;
-    switch (ParseCliOptions(args, kInfo, options)) {
-    case CliParse::Done:
-        return 0;
-    case CliParse::Usage:
-        return 2;
-    case CliParse::Run:
-        break;
-    }
+    if (const int status = CliParseExitStatus(ParseCliOptions(args, kInfo, options)); status >= 0)
+        return status;
     const std::string& path = options.positional[0];
     const CReadOnlyFile::Lock lock = CReadOnlyFile::Lock::Shared;
     if (const std::string problem = FileProblem(path, lock, options.versionChoice); !problem.empty()) {

@@ -131,14 +131,8 @@ bool PrintDisplayRows(CCliSession& session, TreeItem item, CGridPrinter& printer
 int RunRecordsCommand(const Args& args)
 {
     CliOptions options;
-    switch (ParseCliOptions(args, kRecords, options)) {
-    case CliParse::Done:
-        return 0;
-    case CliParse::Usage:
-        return 2;
-    case CliParse::Run:
-        break;
-    }
+    if (const int status = CliParseExitStatus(ParseCliOptions(args, kRecords, options)); status >= 0)
+        return status;
     CCliSession session;
     if (!session.Scan(options))
         return 1;

@@ -64,15 +64,7 @@ const CliCommand kSql{
 // -1 when the command runs, else its exit status.
 int Parse(const Args& args, const CliCommand& command, CliOptions& options)
 {
-    switch (ParseCliOptions(args, command, options)) {
-    case CliParse::Done:
-        return 0;
-    case CliParse::Usage:
-        return 2;
-    case CliParse::Run:
-        break;
-    }
-    return -1;
+    return CliParseExitStatus(ParseCliOptions(args, command, options));
 }
 
 // A relationship item's text ends in " \n", which is no part of the listed line.
