@@ -57,20 +57,9 @@ std::vector<std::string> ExpectedTables(const std::string& file)
 // Runs python3 on a JSON file with a short program that reads it as `d`; its output.
 CliRun Python(const std::string& jsonPath, const std::string& program)
 {
-    CliRun run;
     const std::string script = WriteTempFile(
         std::vector<unsigned char>(program.begin(), program.end()), ".py");
-    const std::string command = "python3 '" + script + "' < '" + jsonPath + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        run.out.append(chunk, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunShellCommand("python3 '" + script + "' < '" + jsonPath + "' 2>&1");
 }
 
 TEST(CliTables, NamesOneALineAsTheTreeListsThem)

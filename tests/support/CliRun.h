@@ -14,12 +14,10 @@ struct CliRun {
     std::string err;
 };
 
-// `arguments` goes to the shell as written: quote paths with Quoted.
-inline CliRun RunCli(const std::string& arguments)
+// Runs a shell command line and keeps its standard output and exit status.
+inline CliRun RunShellCommand(const std::string& command)
 {
     CliRun run;
-    const std::string errPath = WriteTempFile({}, ".txt");
-    const std::string command = std::string("'") + PAGELENS_CLI + "' " + arguments + " 2>'" + errPath + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return run;
@@ -29,6 +27,14 @@ inline CliRun RunCli(const std::string& arguments)
         run.out.append(chunk, n);
     const int status = pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// `arguments` goes to the shell as written: quote paths with Quoted.
+inline CliRun RunCli(const std::string& arguments)
+{
+    const std::string errPath = WriteTempFile({}, ".txt");
+    CliRun run = RunShellCommand(std::string("'") + PAGELENS_CLI + "' " + arguments + " 2>'" + errPath + "'");
     const auto err = ReadWholeFile(errPath);
     run.err.assign(err.begin(), err.end());
     return run;
