@@ -7,6 +7,9 @@
 #include <QTableView>
 #include <vector>
 
+#include "RecordGrid.h"
+#include "RecordModel.h"
+
 namespace {
 
 QString TsvField(const QString& text)
@@ -78,6 +81,27 @@ QString SelectedCellsAsTsv(const QTableView& view)
     return text;
 }
 
+QString SelectedLinesAsTsv(const CRecordGrid& grid)
+{
+    const CRecordModel* model = grid.RecordModel();
+    if (!grid.WholeTableSelected() || model->LineCount() <= static_cast<size_t>(model->rowCount()))
+        return SelectedCellsAsTsv(grid);
+    QString text;
+    const int columns = model->columnCount();
+    for (int c = 0; c < columns; ++c) {
+        text += TsvField(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+        text += QLatin1Char(c + 1 < columns ? '\t' : '\n');
+    }
+    for (size_t line = 0; line < model->LineCount(); ++line) {
+        for (int c = 0; c < columns; ++c) {
+            const std::u16string_view cell = model->Cell(line, c);
+            text += TsvField(QString::fromUtf16(cell.data(), static_cast<qsizetype>(cell.size())));
+            text += QLatin1Char(c + 1 < columns ? '\t' : '\n');
+        }
+    }
+    return text;
+}
+
 CGridCopyFilter::CGridCopyFilter(QTableView* view) : QObject(view), m_pView(view)
 {
     view->installEventFilter(this);
@@ -94,7 +118,8 @@ bool CGridCopyFilter::eventFilter(QObject* watched, QEvent* event)
         event->accept();  // the key belongs to the grid, not to a shortcut
         return true;
     }
-    const QString text = SelectedCellsAsTsv(*m_pView);
+    const auto* grid = qobject_cast<const CRecordGrid*>(m_pView);
+    const QString text = grid != nullptr ? SelectedLinesAsTsv(*grid) : SelectedCellsAsTsv(*m_pView);
     if (!text.isEmpty())
         QApplication::clipboard()->setText(text);
     return true;

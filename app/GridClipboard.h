@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+class CRecordGrid;
 class QTableView;
 
 // The selected cells of `view`: the headings of the columns that hold a selected cell, then one
@@ -13,7 +14,12 @@ class QTableView;
 // The empty text when nothing is selected.
 QString SelectedCellsAsTsv(const QTableView& view);
 
-// Serves the copy key of one grid view (installed on it, lives as long as it).
+// The same text for a record grid: when its whole table is selected (Ctrl+A), every line of the
+// table, also those outside the grid's window; otherwise the selected cells of the window.
+QString SelectedLinesAsTsv(const CRecordGrid& grid);
+
+// Serves the copy key of one grid view (installed on it, lives as long as it); a record grid
+// copies as SelectedLinesAsTsv.
 class CGridCopyFilter : public QObject {
     Q_OBJECT
 public:

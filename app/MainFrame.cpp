@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -19,6 +20,7 @@
 #include <QTextOption>
 #include <QToolButton>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <climits>
 
@@ -28,6 +30,7 @@
 #include "AppTexts.h"
 #include "FolderTree.h"
 #include "GridClipboard.h"
+#include "RecordGrid.h"
 #include "RecordModel.h"
 #include "RibbonBar.h"
 #include "SaveDataDialog.h"
@@ -193,15 +196,16 @@ void CMainFrame::BuildRecordPane()
     m_pRecordPane->setObjectName(QStringLiteral("recordPane"));
 
     m_pRecordModel = new CRecordModel(this);
-    m_pRecordView = new QTableView(m_pRecordPane);
+    // The grid and its bar over all lines sit side by side in one pane.
+    m_pRecordGridPane = new QWidget(m_pRecordPane);
+    m_pRecordGridPane->setObjectName(QStringLiteral("recordGrid"));
+    m_pRecordView = new CRecordGrid(m_pRecordModel, m_pRecordGridPane);
     m_pRecordView->setObjectName(QStringLiteral("recordList"));
-    m_pRecordView->setModel(m_pRecordModel);
     m_pRecordView->setShowGrid(true);
     m_pRecordView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pRecordView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pRecordView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pRecordView->setWordWrap(false);
-    m_pRecordView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pRecordView->verticalHeader()->hide();
     m_pRecordView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_pRecordView->verticalHeader()->setDefaultSectionSize(m_pRecordView->fontMetrics().height() + 6);
@@ -209,7 +213,12 @@ void CMainFrame::BuildRecordPane()
     m_pRecordView->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_pRecordView->horizontalHeader()->setHighlightSections(false);
     m_pRecordView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_pRecordPane->addWidget(m_pRecordView);
+    auto* gridLayout = new QHBoxLayout(m_pRecordGridPane);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(0);
+    gridLayout->addWidget(m_pRecordView);
+    gridLayout->addWidget(m_pRecordView->LineBar());
+    m_pRecordPane->addWidget(m_pRecordGridPane);
     new CGridCopyFilter(m_pRecordView);  // Ctrl+C; Ctrl+A selects all as every item view does
     // The list starts with one empty column 1500 pixels wide.
     m_pRecordModel->InsertColumn(0, QString());
@@ -456,7 +465,7 @@ std::u16string CMainFrame::RecordGetCell(size_t line, int column)
 void CMainFrame::ShowRecordList(bool listVisible)
 {
     OnUi([&] {
-        m_pRecordPane->setCurrentWidget(listVisible ? static_cast<QWidget*>(m_pRecordView)
+        m_pRecordPane->setCurrentWidget(listVisible ? m_pRecordGridPane
                                                     : static_cast<QWidget*>(m_pQueryText));
     });
 }

@@ -18,6 +18,7 @@
 #include "FrameUi.h"
 
 class CFolderTree;
+class CRecordGrid;
 class CRecordModel;
 class CRibbonBar;
 class CSaveDataDialog;
@@ -77,7 +78,9 @@ public:
     QDockWidget* LogPane() const { return m_pLogPane; }
     QListWidget* LogList() const { return m_pLogList; }
     QStackedWidget* RecordPane() const { return m_pRecordPane; }
-    QTableView* RecordView() const { return m_pRecordView; }
+    CRecordGrid* RecordView() const { return m_pRecordView; }
+    // The pane that shows the grid and its line bar.
+    QWidget* RecordGridPane() const { return m_pRecordGridPane; }
     CRecordModel* RecordModel() const { return m_pRecordModel; }
     QPlainTextEdit* QueryTextBox() const { return m_pQueryText; }
     QLabel* StatusPane() const { return m_pStatusPane; }
@@ -163,7 +166,8 @@ private:
     QDockWidget* m_pLogPane = nullptr;
     QListWidget* m_pLogList = nullptr;
     QStackedWidget* m_pRecordPane = nullptr;
-    QTableView* m_pRecordView = nullptr;
+    CRecordGrid* m_pRecordView = nullptr;
+    QWidget* m_pRecordGridPane = nullptr;
     CRecordModel* m_pRecordModel = nullptr;
     QPlainTextEdit* m_pQueryText = nullptr;
     QLabel* m_pStatusPane = nullptr;

@@ -19,7 +19,7 @@ int CRecordModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return static_cast<int>(std::min<size_t>(m_nLineCount, INT_MAX));
+    return static_cast<int>(std::min(m_nLineCount - m_nWindowFirst, m_nWindowLimit));
 }
 
 int CRecordModel::columnCount(const QModelIndex& parent) const
@@ -71,7 +71,7 @@ QVariant CRecordModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid())
         return {};
-    const std::u16string_view text = Cell(static_cast<size_t>(index.row()), index.column());
+    const std::u16string_view text = Cell(m_nWindowFirst + static_cast<size_t>(index.row()), index.column());
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -84,7 +84,7 @@ QVariant CRecordModel::headerData(int section, Qt::Orientation orientation, int 
             return m_headings[static_cast<size_t>(section)];
         return {};
     }
-    return section + 1;
+    return static_cast<qlonglong>(m_nWindowFirst) + section + 1;
 }
 
 int CRecordModel::InsertColumn(int index, const QString& heading)
@@ -117,9 +117,12 @@ void CRecordModel::AppendRows(CRecordRows&& rows)
         return;
     const size_t first = m_nLineCount;
     if (first >= INT_MAX)
-        return;  // the view counts lines in an int
-    beginInsertRows({}, static_cast<int>(first),
-                    static_cast<int>(std::min<size_t>(first + count, INT_MAX) - 1));
+        return;  // the grid's scroll bar counts lines in an int
+    // A window that is not full reaches the last line, so new lines enter it until it is full.
+    const size_t shown = static_cast<size_t>(rowCount());
+    const size_t entering = std::min(count, m_nWindowLimit - shown);
+    if (entering > 0)
+        beginInsertRows({}, static_cast<int>(shown), static_cast<int>(shown + entering - 1));
     if (!m_blocks.empty() && m_blocks.back().LineCount() < kMergeBelow && m_blocks.back().CanAppend(rows)) {
         m_blocks.back().Append(std::move(rows));
     } else {
@@ -128,7 +131,39 @@ void CRecordModel::AppendRows(CRecordRows&& rows)
     }
     rows.Clear();
     m_nLineCount = first + count;
-    endInsertRows();
+    if (entering > 0)
+        endInsertRows();
+    emit LineCountChanged();
+}
+
+void CRecordModel::SetWindowLimit(size_t lines)
+{
+    beginResetModel();
+    m_nWindowLimit = std::clamp<size_t>(lines, 1, INT_MAX);
+    m_nWindowFirst = 0;
+    endResetModel();
+}
+
+bool CRecordModel::MoveWindow(size_t first)
+{
+    const size_t rows = static_cast<size_t>(rowCount());
+    first = std::min(first, m_nLineCount - std::min(m_nLineCount, m_nWindowLimit));
+    if (first == m_nWindowFirst)
+        return false;
+    // The window keeps its size, so the view's rows stay; only the lines behind them change.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& index : from) {
+        const size_t line = m_nWindowFirst + static_cast<size_t>(index.row());
+        to.push_back(line >= first && line - first < rows ? createIndex(static_cast<int>(line - first), index.column())
+                                                          : QModelIndex());
+    }
+    changePersistentIndexList(from, to);
+    m_nWindowFirst = first;
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    return true;
 }
 
 void CRecordModel::DeleteAllLines()
@@ -138,10 +173,12 @@ void CRecordModel::DeleteAllLines()
     m_blocks.shrink_to_fit();
     m_blockStarts.clear();
     m_nLineCount = 0;
+    m_nWindowFirst = 0;
     m_cache.clear();
     m_cacheIndex.clear();
     m_nNextCacheEntry = 0;
     endResetModel();
+    emit LineCountChanged();
 }
 
 size_t CRecordModel::MemoryBytes() const

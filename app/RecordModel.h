@@ -3,6 +3,11 @@
 // CRecordRows (mostly the places of the rows, eight bytes a line). The view asks only for the
 // cells it shows; the texts of those lines are made from their rows then and kept in a small
 // cache, so a table of millions of lines costs little more than its line count.
+//
+// The view sees a window of at most WindowLimit() lines, starting at line WindowFirst(): an item
+// view keeps bookkeeping per row and walks all of it on many changes, which at tens of millions
+// of rows stalls the user-interface thread. Row r of the model is line WindowFirst() + r; the
+// grid's own scroll bar spans every line and moves the window.
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -31,11 +36,24 @@ public:
     // Deletes every line, and with them the hold on the file that their rows are read from.
     void DeleteAllLines();
     size_t LineCount() const { return m_nLineCount; }
-    // The text of a cell; the view lasts until the next call.
+    size_t WindowFirst() const { return m_nWindowFirst; }
+    size_t WindowLimit() const { return m_nWindowLimit; }
+    // Sets the most lines the view sees at once (at least 1); the window starts again at line 0.
+    void SetWindowLimit(size_t lines);
+    // Lets the window start at `first` (clamped so that the window stays full). Indexes that the
+    // view holds (current, pressed) follow their lines; those whose line leaves the window become
+    // invalid. False when the window stays where it is.
+    bool MoveWindow(size_t first);
+    // The text of a cell of a line of the table (not a row of the window); the view lasts until
+    // the next call.
     std::u16string_view Cell(size_t line, int column) const;
     // Bytes that the lines hold (places, kept texts, formatters and the cache), for memory
     // accounting.
     size_t MemoryBytes() const;
+
+signals:
+    // The number of lines changed (lines appended or all deleted), inside the window or not.
+    void LineCountChanged();
 
 private:
     // Block holding `line`, and the line's index inside it.
@@ -47,6 +65,8 @@ private:
     std::vector<CRecordRows> m_blocks;
     std::vector<size_t> m_blockStarts;  // first line of each block
     size_t m_nLineCount = 0;
+    size_t m_nWindowFirst = 0;
+    size_t m_nWindowLimit = size_t{1} << 20;
 
     // The texts of the lines shown last: a ring of single-line entries, oldest replaced first.
     struct CachedLine {

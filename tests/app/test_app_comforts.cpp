@@ -28,6 +28,7 @@
 #include "FolderTree.h"
 #include "GridClipboard.h"
 #include "MainFrame.h"
+#include "RecordGrid.h"
 #include "RibbonBar.h"
 #include "ScanOptionsDialog.h"
 

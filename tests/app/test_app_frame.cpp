@@ -22,6 +22,7 @@
 #include "AppTexts.h"
 #include "FolderTree.h"
 #include "MainFrame.h"
+#include "RecordGrid.h"
 #include "RecordModel.h"
 #include "RibbonBar.h"
 
@@ -158,7 +159,7 @@ private slots:
             QCOMPARE(cells, expected.lines[static_cast<size_t>(r)]);
         }
 
-        QCOMPARE(m_frame->RecordPane()->currentWidget(), static_cast<QWidget*>(m_frame->RecordView()));
+        QCOMPARE(m_frame->RecordPane()->currentWidget(), m_frame->RecordGridPane());
         QCOMPARE(m_frame->CaptionBar()->text(), expected.caption);
         QCOMPARE(LogOf(*m_frame).mid(LogOf(*m_frame).size() - 2), expected.log.mid(expected.log.size() - 2));
         QVERIFY(m_frame->RecordView()->horizontalHeader()->font().bold());
