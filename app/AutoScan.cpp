@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "AppServices.h"
 #include "FolderTree.h"
 #include "MainFrame.h"
+#include "RecordGrid.h"
 #include "RecordModel.h"
 #include "ScanOptionsDialog.h"
 
@@ -73,13 +76,54 @@ void Finish(CMainFrame& frame)
     QCoreApplication::exit(saved ? 0 : 1);
 }
 
+// After the load, the grid is scrolled as a user would: the line bar dragged to the middle, the
+// end and a quarter, the wheel turned past the window's edges, Ctrl+End and Ctrl+Home. The
+// responsiveness figure covers these moves too.
+void ScrollTour(CMainFrame& frame, int step)
+{
+    CRecordGrid* grid = frame.RecordView();
+    QScrollBar* bar = grid->LineBar();
+    QScrollBar* rows = grid->verticalScrollBar();
+    // Wheel turns of a screen each, long enough to cross the edge of a window both ways.
+    constexpr int kTurns = 48;
+    auto key = [grid](int code, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent press(QEvent::KeyPress, code, modifiers);
+        QCoreApplication::sendEvent(grid, &press);
+    };
+    int delay = 100;
+    if (step == 0) {
+        bar->setValue(bar->maximum() / 2);
+    } else if (step == 1) {
+        bar->setValue(bar->maximum());
+    } else if (step == 2) {
+        bar->setValue(bar->maximum() / 4);
+    } else if (step < 3 + 2 * kTurns) {
+        rows->setValue(rows->value() + (step < 3 + kTurns ? 1 : -1) * rows->pageStep() * 2048);
+        delay = 20;
+    } else if (step == 3 + 2 * kTurns) {
+        key(Qt::Key_End, Qt::ControlModifier);
+    } else if (step == 4 + 2 * kTurns) {
+        key(Qt::Key_Home, Qt::ControlModifier);
+    } else {
+        std::fprintf(stderr, "pagelens: grid scrolled, top line %zu\n", grid->TopLine());
+        QTimer::singleShot(300, &frame, [&frame] { Finish(frame); });
+        return;
+    }
+    QTimer::singleShot(delay, &frame, [&frame, step] { ScrollTour(frame, step + 1); });
+}
+
 void WaitUntilIdle(CMainFrame& frame)
 {
     if (frame.Core().IsBusy() || frame.HasWorker()) {
         QTimer::singleShot(200, &frame, [&frame] { WaitUntilIdle(frame); });
         return;
     }
-    QTimer::singleShot(800, &frame, [&frame] { Finish(frame); });
+    QTimer::singleShot(800, &frame, [&frame] {
+        if (g_nClickedAt >= 0)
+            ScrollTour(frame, 0);
+        else
+            Finish(frame);
+    });
 }
 
 void ClickTable(CMainFrame& frame)

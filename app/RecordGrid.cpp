@@ -28,7 +28,6 @@ CRecordGrid::CRecordGrid(CRecordModel* model, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pLineBar->setObjectName(QStringLiteral("recordLineBar"));
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CRecordGrid::OnViewScrolled);
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &CRecordGrid::SyncLineBar);
     connect(model, &CRecordModel::LineCountChanged, this, &CRecordGrid::SyncLineBar);
     connect(model, &QAbstractItemModel::modelReset, this, &CRecordGrid::SyncLineBar);
     connect(m_pLineBar, &QScrollBar::valueChanged, this, &CRecordGrid::OnLineBarMoved);
@@ -69,13 +68,16 @@ void CRecordGrid::selectAll()
 
 QModelIndex CRecordGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
-    // Ctrl+Home and Ctrl+End go to the table's first and last line, not the window's.
-    if ((modifiers & Qt::ControlModifier) != 0 && m_pModel->LineCount() > 0) {
-        if (cursorAction == MoveHome)
-            CenterWindowOn(0);
-        else if (cursorAction == MoveEnd)
-            CenterWindowOn(m_pModel->LineCount() - 1);
+    // Ctrl+Home and Ctrl+End go to the first and the last cell of the table, not of the window;
+    // without a current line, a key goes to the table's first line.
+    const bool tableEdge = (modifiers & Qt::ControlModifier) != 0 && (cursorAction == MoveHome || cursorAction == MoveEnd);
+    if (tableEdge && m_pModel->LineCount() > 0 && m_pModel->columnCount() > 0) {
+        const bool end = cursorAction == MoveEnd;
+        CenterWindowOn(end ? m_pModel->LineCount() - 1 : 0);
+        return m_pModel->index(end ? m_pModel->rowCount() - 1 : 0, end ? m_pModel->columnCount() - 1 : 0);
     }
+    if (!currentIndex().isValid())
+        CenterWindowOn(0);
     return QTableView::moveCursor(cursorAction, modifiers);
 }
 
@@ -84,6 +86,12 @@ void CRecordGrid::selectionChanged(const QItemSelection& selected, const QItemSe
     QTableView::selectionChanged(selected, deselected);
     if (!m_bMovingWindow)
         m_bWholeTable = false;
+}
+
+void CRecordGrid::updateGeometries()
+{
+    QTableView::updateGeometries();  // sets the range and page of the view's own bar
+    SyncLineBar();
 }
 
 void CRecordGrid::CenterWindowOn(size_t top)

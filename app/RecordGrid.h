@@ -30,6 +30,7 @@ public:
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void updateGeometries() override;
 
 private:
     // Moves the window so that `top` lies well inside it, keeping the selection with its lines.
