@@ -77,7 +77,8 @@ void Finish(CMainFrame& frame)
 }
 
 // After the load, the grid is scrolled as a user would: the line bar dragged to the middle, the
-// end and a quarter, the wheel turned past the window's edges, Ctrl+End and Ctrl+Home. The
+// end and a quarter, all lines selected, the wheel turned past the window's edges, Ctrl+End and
+// Ctrl+Home. The
 // responsiveness figure covers these moves too.
 void ScrollTour(CMainFrame& frame, int step)
 {
@@ -97,12 +98,14 @@ void ScrollTour(CMainFrame& frame, int step)
         bar->setValue(bar->maximum());
     } else if (step == 2) {
         bar->setValue(bar->maximum() / 4);
-    } else if (step < 3 + 2 * kTurns) {
-        rows->setValue(rows->value() + (step < 3 + kTurns ? 1 : -1) * rows->pageStep() * 2048);
+    } else if (step == 3) {
+        key(Qt::Key_A, Qt::ControlModifier);  // the selection then moves with every window
+    } else if (step < 4 + 2 * kTurns) {
+        rows->setValue(rows->value() + (step < 4 + kTurns ? 1 : -1) * rows->pageStep() * 2048);
         delay = 20;
-    } else if (step == 3 + 2 * kTurns) {
-        key(Qt::Key_End, Qt::ControlModifier);
     } else if (step == 4 + 2 * kTurns) {
+        key(Qt::Key_End, Qt::ControlModifier);
+    } else if (step == 5 + 2 * kTurns) {
         key(Qt::Key_Home, Qt::ControlModifier);
     } else {
         std::fprintf(stderr, "pagelens: grid scrolled, top line %zu\n", grid->TopLine());
