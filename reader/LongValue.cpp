@@ -2,10 +2,18 @@
 //
 // The row holds a 12-byte reference: u16 length, u16 flags (8000h inline, 4000h on one
 // page, anything else a chain), the row slot and the 3-byte page number of the (first)
-// long-value page. A chain's next page is the page's link word. Every chain is bounded by
-// the page count, a zero or out-of-range link, a link back to a page it read (so a loop of
-// any length gives each piece once), one- and two-page loops and the first piece that
-// decodes to an empty text; Jet 3 also stops when the page two links ahead is one it read.
+// long-value page. In Jet 4 every piece of a chain is a row that begins with the 4-byte link
+// to the next piece: its row slot, then the next page's 3-byte number (0 ends the chain). A
+// piece that fills its page starts at page offset 20, so the page's word at offset 21 holds
+// only the low 16 bits of that number; the link itself is followed, which reaches pages past
+// 65535. Jet 3 pieces carry no link bytes: the next page is the page's word at offset 13.
+// Every piece is read at the reference's row slot (the pieces of the chains seen in real
+// files are each row 0 of their page, as their links say).
+//
+// Every chain is bounded by the page count, a zero or out-of-range link, a link back to a
+// page it read (so a loop of any length gives each piece once), one- and two-page loops and
+// the first piece that decodes to an empty text; Jet 3 also stops when the page two links
+// ahead is one it read.
 
 #include <unordered_set>
 
@@ -17,8 +25,41 @@ namespace {
 constexpr uint16_t kLvalInline = 0x8000;
 constexpr uint16_t kLvalSinglePage = 0x4000;
 constexpr int kReferenceSize = 12;
+constexpr uint32_t kJet4PageSize = 4096;
+constexpr uint32_t kLinkSize = 4;
+
+// Where row `row` of a Jet 4 long-value page lies. A row ends where the row before it starts.
+// That offset may be 4096 itself (an empty row at the page end, left by a deletion: entry
+// D000h), so it keeps 13 bits; only the deleted and lookup bits above them are dropped. A
+// start with the lookup bit or beyond the page keeps 12 bits. False for a zero entry or an
+// end beyond the page.
+bool Jet4MemoRowBounds(const uint8_t* page, uint8_t row, uint32_t& start, uint32_t& end)
+{
+    end = row != 0 ? ReadU16(page + 12 + 2 * row) & 0x1FFF : kJet4PageSize;
+    uint16_t entry = ReadU16(page + 14 + 2 * row);
+    if (end == 0 || end > kJet4PageSize || entry == 0)
+        return false;
+    if ((entry & 0x4000) != 0 || entry > kJet4PageSize)
+        entry &= 0xFFF;
+    start = entry;
+    return true;
+}
 
 }  // namespace
+
+uint32_t MdbParent::NextMemoPage(uint32_t lvalPage, uint8_t row)
+{
+    if (m_nGeneration == 3)
+        return GetPageWord(lvalPage);
+    if (lvalPage == 0 || lvalPage > m_nPageCount || !ReadPage(lvalPage))
+        return 0;
+    uint32_t start = 0, end = 0;
+    if (!Jet4MemoRowBounds(m_pPageBuffer.get(), row, start, end) || start + kLinkSize > end)
+        return 0;
+    // end <= 4096, so the link lies on the page.
+    const uint8_t* link = m_pPageBuffer.get() + start;
+    return link[1] | (link[2] << 8) | (static_cast<uint32_t>(link[3]) << 16);
+}
 
 std::u16string MdbParent::ReadMemoText(int col, RowCells& cells, int32_t page)
 {
@@ -72,14 +113,14 @@ std::u16string MdbParent::ReadMemoText(int col, RowCells& cells, int32_t page)
             break;
         FreeBuffer(cell.data);
         ++pieces;
-        lvalPage = GetPageWord(lvalPage);
+        lvalPage = NextMemoPage(lvalPage, row);
         if (lvalPage == 0 || lvalPage > m_nPageCount)
             break;
         // A link back to a page already read closes a loop: its piece is not taken again.
         if (visited.count(lvalPage) != 0)
             break;
         // The page two links ahead being this page again is a loop of one or two pages.
-        const uint32_t twoAhead = GetPageWord(GetPageWord(lvalPage));
+        const uint32_t twoAhead = NextMemoPage(NextMemoPage(lvalPage, row), row);
         if (twoAhead == lvalPage)
             break;
         if (jet3 && visited.count(twoAhead) != 0)
@@ -95,20 +136,14 @@ std::u16string Mdb_Info::ReadMemoRow(RowCells& cells, int col, uint16_t flags, u
     if (col < 0 || static_cast<size_t>(col) >= cells.size() || lvalPage > m_nPageCount || !ReadPage(lvalPage))
         return {};
     const uint8_t* buffer = m_pPageBuffer.get();
-    // A row ends where the row before it starts. That offset may be 4096 itself (an empty row
-    // at the page end, left by a deletion: entry D000h), so the offset keeps 13 bits; only the
-    // deleted and lookup bits above them are dropped.
-    const uint16_t end = row != 0 ? ReadU16(buffer + 12 + 2 * row) & 0x1FFF : 4096;
-    uint16_t start = ReadU16(buffer + 14 + 2 * row);
-    if (end == 0 || end > 4096 || start == 0)
+    uint32_t start = 0, end = 0;
+    if (!Jet4MemoRowBounds(buffer, row, start, end))
         return {};
-    if ((start & 0x4000) != 0 || start > 4096)
-        start &= 0xFFF;
 
     // A memo on a single page starts at its row's first byte; chain pieces (and OLE rows)
     // begin with the four bytes of their link.
     const uint8_t type = static_cast<size_t>(col) < Columns().size() ? Columns()[static_cast<size_t>(col)].TypeCode() : 0;
-    const uint32_t dataStart = (type == COL_MEMO && flags == kLvalSinglePage) ? start : start + 4u;
+    const uint32_t dataStart = (type == COL_MEMO && flags == kLvalSinglePage) ? start : start + kLinkSize;
     const uint16_t count = static_cast<uint16_t>(end - dataStart);
     if (static_cast<uint64_t>(lvalPage) * 4096 + dataStart + 4 >= m_nFileLength)
         return {};

@@ -101,6 +101,10 @@ public:
     const CReadOnlyFile& File() const { return m_file; }
     // Takes the page geometry (file length, page count, base offset) from the open file.
     void ComputePageGeometry();
+    // The page of the memo chain piece after the one in row `row` of page `lvalPage`: Jet 4
+    // takes the 3-byte page number of the link that begins the piece's row (0 when the row
+    // has no link on the page), Jet 3 the page's link word (GetPageWord).
+    uint32_t NextMemoPage(uint32_t lvalPage, uint8_t row);
     // The usage map of the table defined on page `table` (kept for the table asked last).
     const CUsageMap& UsageMapOf(int32_t table);
     // Page offsets of the first and the last byte of the row in `slot` of the current data

@@ -317,3 +317,63 @@ TEST(BigFiles, LongValuesBeyondFourGiB)
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(cells[1].data.get()), 10), "0123456789");
     }
 }
+
+// A Jet 4 memo chained over pages on both sides of page 65536 (256 MiB into the file) and of
+// 4 GiB. Each piece but the last fills its page as Access writes one: a single row from page
+// offset 20 to the page end, beginning with the 4-byte link (row slot, 3-byte page number).
+// The page's word at offset 21 is thus only the low 16 bits of the next page: 70000 would be
+// page 4464, which holds a decoy piece here.
+TEST(BigFiles, MemoChainCrossesPage65536)
+{
+    constexpr uint32_t kPageSize = 4096;
+    constexpr uint32_t kFirst = 2;
+    constexpr uint32_t kSecond = 70000;
+    constexpr uint32_t kDecoy = kSecond & 0xFFFF;
+    const uint32_t third = static_cast<uint32_t>(kFourGiB / kPageSize) + 5;
+    const CSparseFile file(static_cast<uint64_t>(third + 1) * kPageSize);
+
+    // A long-value page whose one row starts at `start` and runs to the page end.
+    const auto put = [&](uint32_t at, uint32_t next, const std::u16string& text, size_t start) {
+        std::vector<uint8_t> p(kPageSize, 0);
+        p[0] = 1;
+        p[1] = 1;
+        p[12] = 1;  // one row
+        p[14] = static_cast<uint8_t>(start);
+        p[15] = static_cast<uint8_t>(start >> 8);
+        PutU24(&p[start + 1], next);  // p[start]: the next piece's row slot, 0
+        for (size_t i = 0; i < text.size(); ++i) {
+            p[start + 4 + 2 * i] = static_cast<uint8_t>(text[i]);
+            p[start + 4 + 2 * i + 1] = static_cast<uint8_t>(text[i] >> 8);
+        }
+        ASSERT_EQ(start + 4 + 2 * text.size(), kPageSize);
+        file.Put(static_cast<uint64_t>(at) * kPageSize, p);
+    };
+    // A full piece holds (4096 - 20 - 4) / 2 = 2036 characters.
+    const std::u16string one(2036, u'a');
+    const std::u16string two = std::u16string(2035, u'b') + u'c';
+    const std::u16string three = u"end";
+    put(kFirst, kSecond, one, 20);
+    put(kSecond, third, two, 20);
+    put(third, 0, three, kPageSize - 4 - 2 * three.size());
+    put(kDecoy, 0, u"decoy", kPageSize - 4 - 10);
+
+    std::vector<uint8_t> refs(kPageSize, 0);
+    refs[0] = 1;
+    refs[1] = 1;
+    const uint32_t length = 2 * static_cast<uint32_t>(one.size() + two.size() + three.size());
+    const uint8_t reference[12] = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), 0, 0, 0};
+    std::memcpy(&refs[100], reference, sizeof reference);
+    PutU24(&refs[105], kFirst);
+    file.Put(kPageSize, refs);
+
+    Mdb_Info reader;
+    ASSERT_TRUE(reader.OpenFile(file.Path()));
+    ColumnDef memo;
+    memo.entry[0] = COL_MEMO;
+    reader.Columns().push_back(memo);
+    RowCells cells(1);
+    cells[0].TakeBytes(&refs[100], 12);
+    cells[0].length = 12;
+    cells[0].pageOffset = 100;
+    EXPECT_EQ(reader.FormatValue(0, cells, 1, FORMAT_DISPLAY), one + two + three);
+}

@@ -41,7 +41,8 @@ public:
 
     uint8_t* Page(int page) { return m_bytes.data() + static_cast<size_t>(page) * m_nPageSize; }
 
-    // Stores rows on a data page from its end downwards, with the page's link word.
+    // Stores rows on a data page from its end downwards; `link` goes to the page's link-word
+    // offset (13 in Jet 3, 21 in Jet 4).
     void SetRows(int page, const std::vector<Bytes>& rows, uint32_t link = 0)
     {
         uint8_t* p = Page(page);
@@ -108,7 +109,12 @@ private:
     Bytes m_bytes;
 };
 
-const Bytes kLink(4, 0);  // the four bytes in front of a Jet 4 chain piece
+// The four bytes in front of a Jet 4 chain piece: the next piece's row slot, then its page
+// (three bytes, little-endian; 0 ends the chain).
+Bytes Link(uint32_t page, uint8_t row = 0)
+{
+    return {row, static_cast<uint8_t>(page), static_cast<uint8_t>(page >> 8), static_cast<uint8_t>(page >> 16)};
+}
 
 }  // namespace
 
@@ -163,7 +169,8 @@ namespace {
 struct ChainCase {
     const char* what;
     int generation;
-    std::vector<uint32_t> links;        // link word of pages 2, 3, 4, ...
+    std::vector<uint32_t> links;        // next page after pages 2, 3, 4, ... (Jet 4: in the piece's
+                                        // link; Jet 3: the page's link word)
     std::vector<std::u16string> texts;  // text of row 0 on pages 2, 3, 4, ...
     std::u16string expected;
 };
@@ -176,7 +183,9 @@ TEST(LongValue, ChainedMemo)
         {"second page links back", 4, {3, 2, 0}, {u"ab", u"cd", u"ef"}, u"ab"},
         {"page links to itself", 4, {2, 0, 0}, {u"ab", u"cd", u"ef"}, u"ab"},
         {"empty piece ends the memo", 4, {3, 4, 0}, {u"ab", u"", u"ef"}, u"ab"},
-        {"link above 65535 keeps its low 16 bits", 4, {0x10003, 0, 0}, {u"ab", u"cd", u"ef"}, u"abcd"},
+        // The link's page number has three bytes: 10003h is page 65539, not page 3, and lies
+        // beyond this file's 7 pages.
+        {"link above 65535 is taken whole", 4, {0x10003, 0, 0}, {u"ab", u"cd", u"ef"}, u"ab"},
         {"link beyond the page count", 4, {9, 0, 0}, {u"ab", u"cd", u"ef"}, u"ab"},
         // A loop of any length ends at the first link back to a page already read.
         {"three-page loop", 4, {3, 4, 2}, {u"ab", u"cd", u"ef"}, u"abcdef"},
@@ -190,16 +199,34 @@ TEST(LongValue, ChainedMemo)
         const bool jet3 = c.generation == 3;
         SyntheticFile file(c.generation, 7);
         for (int i = 0; i < static_cast<int>(c.links.size()); ++i) {
-            Bytes piece;
-            for (char16_t ch : c.texts[static_cast<size_t>(i)])
-                piece.push_back(static_cast<uint8_t>(ch));
-            if (!jet3)
-                piece = Concat(kLink, Utf16(c.texts[static_cast<size_t>(i)]));
-            file.SetRows(2 + i, {piece}, c.links[static_cast<size_t>(i)]);
+            const uint32_t next = c.links[static_cast<size_t>(i)];
+            if (jet3) {
+                Bytes piece;
+                for (char16_t ch : c.texts[static_cast<size_t>(i)])
+                    piece.push_back(static_cast<uint8_t>(ch));
+                file.SetRows(2 + i, {piece}, next);
+            } else {
+                file.SetRows(2 + i, {Concat(Link(next), Utf16(c.texts[static_cast<size_t>(i)]))});
+            }
         }
         file.SetReference(100, 6, 0x0000, 0, 2);
         bool dataLeft = true;
         EXPECT_EQ(file.ReadMemo(100, &dataLeft), c.expected);
         EXPECT_FALSE(dataLeft);
     }
+}
+
+// A Jet 4 chain piece that does not start at page offset 20: the next page is the one its own
+// link names, read in the reference's row slot, whatever the page's word at offset 21 holds.
+TEST(LongValue, Jet4ChainFollowsThePieceRowsLink)
+{
+    SyntheticFile file(4, 7);
+    // Row 0 of each page is another value; UTF-16 "zz" read as a link would name page 7A00h.
+    file.SetRows(2, {Utf16(u"zz"), Concat(Link(4), Utf16(u"ab"))}, 3);
+    file.SetRows(3, {Utf16(u"zz"), Concat(Link(0), Utf16(u"xx"))});
+    file.SetRows(4, {Utf16(u"zz"), Concat(Link(0), Utf16(u"cd"))}, 3);
+    file.SetReference(100, 6, 0x0000, 1, 2);
+    bool dataLeft = true;
+    EXPECT_EQ(file.ReadMemo(100, &dataLeft), u"abcd");
+    EXPECT_FALSE(dataLeft);
 }

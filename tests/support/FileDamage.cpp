@@ -17,7 +17,8 @@ struct Offsets {
     size_t entryLength;  // length field inside a column entry
     size_t dataRowCount;
     size_t dataSlots;
-    size_t pageWord;  // the word that links the pieces of a long value
+    size_t pageWord;  // Jet 3: the word that links the pieces of a long value (Jet 4 pieces
+                      // begin with their link: row slot, 3-byte page)
 };
 
 const Offsets kJet4{4096, 16, 45, 47, 51, 63, 25, 23, 12, 14, 21};
@@ -193,7 +194,8 @@ private:
     }
 
     // The memo reference is made a chain of three pages whose links run in a circle: the
-    // long-value page it names, and two other pages given a copy of that page.
+    // long-value page it names, and two other pages given a copy of that page. Jet 3 links
+    // them by the page word, Jet 4 by the link at the start of the value's row.
     void MemoLoop(const MemoReference& memo)
     {
         const size_t ref = PageStart(memo.dataPage) + memo.offset;
@@ -217,9 +219,22 @@ private:
                     bytes.begin() + static_cast<std::ptrdiff_t>(PageStart(b)));
         std::copy_n(m_original.begin() + static_cast<std::ptrdiff_t>(PageStart(a)), m_o.pageSize,
                     bytes.begin() + static_cast<std::ptrdiff_t>(PageStart(c)));
-        Put16(bytes, PageStart(a) + m_o.pageWord, static_cast<uint16_t>(b));
-        Put16(bytes, PageStart(b) + m_o.pageWord, static_cast<uint16_t>(c));
-        Put16(bytes, PageStart(c) + m_o.pageWord, static_cast<uint16_t>(a));
+        size_t link = m_o.pageWord;
+        if (m_o.pageSize == 4096) {
+            // The row's start as the reader takes it: 12 bits when flagged or beyond the page.
+            uint16_t start = Get16(m_original, PageStart(a) + m_o.dataSlots + 2 * m_original[ref + 4]);
+            if ((start & 0x4000) != 0 || start > 4096)
+                start &= 0xFFF;
+            link = start + 1u;  // after the row slot byte of the link
+        }
+        const auto putLink = [&](uint32_t from, uint32_t to) {
+            Put16(bytes, PageStart(from) + link, static_cast<uint16_t>(to));
+            if (m_o.pageSize == 4096 && link + 3 <= m_o.pageSize)
+                bytes[PageStart(from) + link + 2] = static_cast<unsigned char>(to >> 16);
+        };
+        putLink(a, b);
+        putLink(b, c);
+        putLink(c, a);
     }
 
     // Counts and lengths of the object catalog's definition and of a user table's: each
