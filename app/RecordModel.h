@@ -66,7 +66,7 @@ private:
     std::vector<size_t> m_blockStarts;  // first line of each block
     size_t m_nLineCount = 0;
     size_t m_nWindowFirst = 0;
-    size_t m_nWindowLimit = size_t{1} << 20;
+    size_t m_nWindowLimit = size_t{1} << 18;
 
     // The texts of the lines shown last: a ring of single-line entries, oldest replaced first.
     struct CachedLine {
