@@ -37,6 +37,8 @@ CResponsiveness g_responsiveness;
 // When the table was clicked and when its first lines reached the grid (ms on the clock above).
 qint64 g_nClickedAt = -1;
 qint64 g_nFirstLinesAt = -1;
+// When the table's last lines were in (the load's worker ended), polled every 50 ms.
+qint64 g_nLoadedAt = -1;
 
 void StartResponsivenessProbe(QObject* owner)
 {
@@ -60,6 +62,9 @@ void Finish(CMainFrame& frame)
         std::fprintf(stderr, "pagelens: record grid %zu lines in %zu bytes, first lines %lld ms after the click\n",
                      model->LineCount(), model->MemoryBytes(),
                      static_cast<long long>(g_nFirstLinesAt >= 0 ? g_nFirstLinesAt - g_nClickedAt : -1));
+    if (g_nClickedAt >= 0 && g_nLoadedAt >= 0)
+        std::fprintf(stderr, "pagelens: table loaded %lld ms after the click\n",
+                     static_cast<long long>(g_nLoadedAt - g_nClickedAt));
     const QString path = qEnvironmentVariable("PAGELENS_SCREENSHOT");
     if (path.isEmpty()) {
         // A benchmark run ends here; otherwise the window stays for a look.
@@ -118,9 +123,11 @@ void ScrollTour(CMainFrame& frame, int step)
 void WaitUntilIdle(CMainFrame& frame)
 {
     if (frame.Core().IsBusy() || frame.HasWorker()) {
-        QTimer::singleShot(200, &frame, [&frame] { WaitUntilIdle(frame); });
+        QTimer::singleShot(50, &frame, [&frame] { WaitUntilIdle(frame); });
         return;
     }
+    if (g_nClickedAt >= 0 && g_nLoadedAt < 0)
+        g_nLoadedAt = g_responsiveness.clock.elapsed();
     QTimer::singleShot(800, &frame, [&frame] {
         if (g_nClickedAt >= 0)
             ScrollTour(frame, 0);

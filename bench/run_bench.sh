@@ -20,8 +20,8 @@
 #   export    `pagelens-cli export FILE OUT.sqlite --force`, and its time over the time of
 #             records to CSV (the goal is at most 2)
 #   viewer    the desktop viewer run unattended (offscreen): the record grid's bytes over the
-#             table's CSV size, the time from the click to the first lines in the grid, the
-#             longest pause of the user-interface thread and the viewer's peak memory
+#             table's CSV size, the time from the click to the first lines in the grid and to
+#             the last, the longest pause of the user-interface thread and the viewer's peak memory
 # and at the end one summary table. Each command runs BENCH_REPEAT times (default 3, and 1 for
 # files of more than 500 MiB) and the fastest run counts.
 # BENCH_ROWS="N ..." picks other sizes; BENCH_MDBTOOLS=0 skips installing mdbtools;
@@ -109,15 +109,16 @@ viewer_run() {
         PAGELENS_AUTOSCAN_QUIT=1 PAGELENS_AUTOSCAN_TABLE=Table1 /usr/bin/time -v -o "$scratch/viewer.time" \
         timeout 1800 "$viewer" "$file" >"$log" 2>&1; then
         rm -rf "$runtime"
-        echo "- - - -"
+        echo "- - - - -"
         return
     fi
     rm -rf "$runtime"
     awk '/longest pause/ { for (i = 1; i <= NF; ++i) if ($i == "thread") pause = $(i + 1) }
          /record grid/ { for (i = 1; i <= NF; ++i) { if ($i == "in") bytes = $(i + 1); if ($i == "lines" && $(i + 1) ~ /^-?[0-9]+$/) first = $(i + 1) } }
+         /table loaded/ { for (i = 1; i <= NF; ++i) if ($i == "loaded") loaded = $(i + 1) }
          FILENAME ~ /viewer.time$/ && /Maximum resident set size/ { split($0, f, ": "); peak = f[2] }
-         END { printf "%s %s %s %s\n", (bytes == "" ? "-" : bytes), (first == "" ? "-" : first),
-                      (pause == "" ? "-" : pause), (peak == "" ? "-" : peak) }' "$log" "$scratch/viewer.time"
+         END { printf "%s %s %s %s %s\n", (bytes == "" ? "-" : bytes), (first == "" ? "-" : first),
+                      (pause == "" ? "-" : pause), (peak == "" ? "-" : peak), (loaded == "" ? "-" : loaded) }' "$log" "$scratch/viewer.time"
 }
 
 # The benchmark file of `rows` rows: made with grow_mdb.py unless it is there already.
@@ -180,16 +181,16 @@ for rows in $sizes; do
     ratio=$(awk -v e="$ewall" -v r="$rwall" -v ec="$ecpu" -v rc="$rcpu" 'BEGIN {
         printf "%.2fx/%.2fx", (rc > 0 ? ec / rc : 0), (r > 0 ? e / r : 0) }')
     echo "  export to SQLite takes ${ratio##*/} the wall time of records to CSV (${ratio%%/*} on CPU time; goal: at most 2x)"
-    grid="- - - -"
+    grid="- - - - -"
     csv=0
     if [[ $have_viewer == 1 ]]; then
         csv=$("$cli" records "$file" Table1 2>/dev/null | wc -c)
         grid=$(viewer_run "$file")
-        read -r g first pause vpeak <<<"$grid"
-        awk -v g="$g" -v c="$csv" -v f="$first" -v p="$pause" -v k="$vpeak" 'BEGIN {
+        read -r g first pause vpeak loaded <<<"$grid"
+        awk -v g="$g" -v c="$csv" -v f="$first" -v p="$pause" -v k="$vpeak" -v l="$loaded" 'BEGIN {
             if (g == "-") { print "  viewer   did not finish"; exit }
-            printf "  viewer   grid %.1f MiB = %.2f x the CSV size (%.1f MiB); first lines %s ms after the click; longest UI pause %s ms; %.0f MiB peak\n",
-                g / 1048576, (c > 0 ? g / c : 0), c / 1048576, f, p, k / 1024 }'
+            printf "  viewer   grid %.1f MiB = %.2f x the CSV size (%.1f MiB); first lines %s ms after the click; all lines %s ms after it; longest UI pause %s ms; %.0f MiB peak\n",
+                g / 1048576, (c > 0 ? g / c : 0), c / 1048576, f, l, p, k / 1024 }'
     fi
     summary+=("$(awk -v rows="$rows" -v mib="$((bytes / 1048576))" -v s="$swall" -v c="$cwall" -v rw="$rwall" \
         -v rc="$rcpu" -v pk="$rpeak" -v sp="$speedup" -v ra="$ratio" -v grid="$grid" -v csv="$csv" 'BEGIN {

@@ -1,9 +1,13 @@
 // The record loader for a record list that keeps the places of the rows rather than their
 // texts: each row is still formatted once here, to drop the rows of blank cells, and then the
 // list gets the row's data page and slot; the list makes the texts again when it shows them.
+// A row of an ordinary shape is formatted in place from the page (its texts are thrown away
+// at once); any other row goes through GetRow's cells and FormatValue, whose texts the list
+// keeps when that formatting changed the table as the reader holds it.
 
 #include "FrameCore.h"
 #include "RecordFormatter.h"
+#include "RowTexts.h"
 
 namespace {
 
@@ -26,11 +30,17 @@ void CFrameCore::FillRecordPlaces()
     std::shared_ptr<CRecordFormatter> formatter;
     bool shareable = true;
     size_t linesShown = m_ui.RecordLineCount();
-    WalkRecordPlaces(m_nCurrentTablePage, [&](RowCells& cells, int32_t page, int slot, RowStatus status) {
-        if (!formatter && shareable) {
-            formatter = CRecordFormatter::Create(reader, showDeleted);
-            shareable = formatter != nullptr;
+    CRowTexts texts(reader);
+    // The rows of a block share one formatter; a new one starts a new block.
+    auto appendPlace = [&](int32_t page, int slot, RowStatus status) {
+        if (batch.Formatter() != formatter) {
+            if (batch.Formatter())
+                HandOverRows(batch, linesShown);
+            batch.SetFormatter(formatter);
         }
+        batch.AppendPlace(page, slot, status);
+    };
+    auto visitRow = [&](RowCells& cells, int32_t page, int slot, RowStatus status) {
         line.Clear();
         const bool listed = AppendRowLine(reader, cells, page, RowStatusText(status), showDeleted, line);
         if (formatter && !formatter->Matches(reader)) {
@@ -45,15 +55,39 @@ void CFrameCore::FillRecordPlaces()
         }
         if (!listed)
             return;
-        if (formatter && page >= 0) {
-            if (batch.Formatter() != formatter) {
-                if (batch.Formatter())
-                    HandOverRows(batch, linesShown);  // a block has one formatter
-                batch.SetFormatter(formatter);
-            }
-            batch.AppendPlace(page, slot, status);
-        } else {
+        if (formatter && page >= 0)
+            appendPlace(page, slot, status);
+        else
             batch.AppendTexts(line, 0);
+    };
+    WalkTableSlots(m_nCurrentTablePage, [&](int slot, int32_t page) {
+        RowPlace place;
+        if (!reader.FindRowPlace(slot, place))
+            return;
+        // A row on a page that the table's usage map does not count: shown as recovered data,
+        // hidden with the deleted rows.
+        if ((place.deleted || place.orphaned) && !showDeleted)
+            return;
+        const RowStatus status = place.deleted ? RowStatus::Deleted : place.orphaned ? RowStatus::Orphaned : RowStatus::Live;
+        if (!formatter && shareable) {
+            formatter = CRecordFormatter::Create(reader, showDeleted);
+            shareable = formatter != nullptr;
+        }
+        const CRowTexts::InPlace inPlace = formatter && page >= 0 ? texts.MakeInPlaceOnly(place) : CRowTexts::InPlace::NeedsGeneral;
+        if (inPlace == CRowTexts::InPlace::NoRow)
+            return;
+        if (inPlace == CRowTexts::InPlace::Made) {
+            if (!texts.AllBlank())
+                appendPlace(page, slot, status);
+        } else {
+            RowCells cells = reader.CrackRow(place.start, place.end);
+            if (cells.empty())
+                return;
+            if (place.deleted)
+                cells[0].rowDeleted = 1;
+            if (place.orphaned)
+                cells[0].rowOrphaned = 1;
+            visitRow(cells, page, slot, status);
         }
         if (batch.LineCount() >= batchLimit) {
             HandOverRows(batch, linesShown);

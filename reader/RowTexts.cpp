@@ -38,21 +38,30 @@ void CRowTexts::EndCell()
 
 bool CRowTexts::Make(const RowPlace& place, int32_t page)
 {
+    switch (MakeInPlaceOnly(place)) {
+    case InPlace::NoRow: return false;
+    case InPlace::Made: return true;
+    case InPlace::NeedsGeneral: break;
+    }
+    return MakeGeneral(place, page);
+}
+
+CRowTexts::InPlace CRowTexts::MakeInPlaceOnly(const RowPlace& place)
+{
     m_text.clear();
     m_ends.clear();
     m_nBlank = 0;
-    if (m_reader.Generation() == 4) {
-        switch (MakeInPlace(place)) {
-        case Outcome::NoRow: return false;
-        case Outcome::Done: return true;
-        case Outcome::Other:
-            m_text.clear();
-            m_ends.clear();
-            m_nBlank = 0;
-            break;
-        }
+    if (m_reader.Generation() != 4)
+        return InPlace::NeedsGeneral;
+    switch (MakeInPlace(place)) {
+    case Outcome::NoRow: return InPlace::NoRow;
+    case Outcome::Done: return InPlace::Made;
+    case Outcome::Other: break;
     }
-    return MakeGeneral(place, page);
+    m_text.clear();
+    m_ends.clear();
+    m_nBlank = 0;
+    return InPlace::NeedsGeneral;
 }
 
 bool CRowTexts::MakeGeneral(const RowPlace& place, int32_t page)

@@ -19,6 +19,11 @@ public:
     // Makes the texts of the row at `place` on the reader's current data page `page`, one per
     // column of the current table; false when the row gives no cells.
     bool Make(const RowPlace& place, int32_t page);
+    // What MakeInPlaceOnly did: no row there, the texts made, or nothing made because the row
+    // needs the general reading (CrackRow and FormatValue, which may change the reader's
+    // table); in-place reading never changes the reader's state.
+    enum class InPlace { NoRow, Made, NeedsGeneral };
+    InPlace MakeInPlaceOnly(const RowPlace& place);
     size_t Count() const { return m_ends.size(); }
     // The text of cell `col`, empty for a column the row has no cell for.
     std::string_view Text(size_t col) const

@@ -143,6 +143,30 @@ TEST(RecordPlaces, TextsMadeFromPlacesEqualTheWalksTexts)
     }
 }
 
+TEST(RecordPlaces, SharedFixturesPlacesEqualTheWalksTexts)
+{
+    // Every table of every shared file, with deleted rows and in Advanced Mode: the lines made
+    // from places (most rows judged blank or not from texts read in place) are the walk's.
+    const std::vector<std::string> files = SharedFixtureFiles();
+    if (files.empty())
+        GTEST_SKIP() << "no shared fixture collection";
+    size_t tables = 0;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        for (const ScanSessionOptions options : {ScanSessionOptions{0, 0, true, true}, ScanSessionOptions{1, 0, false, true}}) {
+            const std::vector<Loaded> walked = LoadEveryTable(SharedFixturePath(file), options, false);
+            const std::vector<Loaded> placed = LoadEveryTable(SharedFixturePath(file), options, true);
+            ASSERT_EQ(placed.size(), walked.size());
+            for (size_t t = 0; t < walked.size(); ++t) {
+                EXPECT_EQ(placed[t].lines, walked[t].lines);
+                EXPECT_EQ(placed[t].caption, walked[t].caption);
+            }
+            tables += walked.size();
+        }
+    }
+    EXPECT_GT(tables, 0u);
+}
+
 namespace {
 
 // Jet 3 text is one byte per character; Jet 4 text is UTF-16LE.
