@@ -60,8 +60,13 @@ void CFrameCore::WalkTableSlots(int32_t table, const std::function<void(int slot
     uint64_t total = 0;
     bool counted = false;
     uint64_t processed = 0;
+    // The bar moves in steps of about a thousandth of the table: a position per data page
+    // would wake the window's thread hundreds of thousands of times on a big table.
+    uint64_t positionStep = 1;
+    uint64_t nextPosition = 0;
     auto countRows = [&] {
         total = reader.CountTableRows(table);
+        positionStep = std::max<uint64_t>(1, total / 1024);
         counted = true;
         m_ui.ProgressSetRange(0, static_cast<int64_t>(total) + 1);
         m_ui.ProgressSetPos(static_cast<int64_t>(processed));
@@ -81,8 +86,10 @@ void CFrameCore::WalkTableSlots(int32_t table, const std::function<void(int slot
         }
         if (!reader.GotoTablePage(table, b))
             break;
-        if (counted)
+        if (counted && processed >= nextPosition) {
             m_ui.ProgressSetPos(static_cast<int64_t>(processed));
+            nextPosition = processed + positionStep;
+        }
         const int rows = reader.m_nPageRows;
         const int32_t page = reader.m_nCurrentPage;
         // A damaged slot table can point many slots at the same bytes; such a row is read
