@@ -196,8 +196,9 @@ for rows in $sizes; do
         -v rc="$rcpu" -v pk="$rpeak" -v sp="$speedup" -v ra="$ratio" -v grid="$grid" -v csv="$csv" 'BEGIN {
         split(grid, v, " ")
         g = (v[1] == "-" || csv == 0) ? "-" : sprintf("%.2f", v[1] / csv)
-        printf "%10d %6d %5.2f/%5.2f %8.2f %7.0f %7.0f %8.1f %13s %13s %9s %7s %6s\n", rows, mib, s, c, rw, rc * 1e9 / rows,
-            rw * 1e9 / rows, pk / 1024, sp, ra, g, v[2], v[3] }')")
+        loaded = v[5] == "-" ? "-" : sprintf("%.2f", v[5] / 1000)
+        printf "%10d %6d %5.2f/%5.2f %8.2f %7.0f %7.0f %8.1f %13s %13s %9s %7s %8s %6s\n", rows, mib, s, c, rw, rc * 1e9 / rows,
+            rw * 1e9 / rows, pk / 1024, sp, ra, g, v[2], loaded, v[3] }')")
     measured=$((measured + 1))
 done
 
@@ -206,7 +207,8 @@ if ((measured == 0)); then
     exit 1
 fi
 echo
-echo "Summary (times in s, wall; ns per row of records; speed-up over mdb-export and export over records on CPU/wall time)"
-printf "%10s %6s %11s %8s %7s %7s %8s %13s %13s %9s %7s %6s\n" rows MiB scan/cat records "ns cpu" "ns wall" \
-    "peak MiB" "vs mdb" "export/rec" "grid/CSV" "first" "pause"
+echo "Summary (times in s, wall; ns per row of records; speed-up over mdb-export and export over records on CPU/wall time;"
+echo "the viewer's first lines and longest pause in ms, its whole table in s)"
+printf "%10s %6s %11s %8s %7s %7s %8s %13s %13s %9s %7s %8s %6s\n" rows MiB scan/cat records "ns cpu" "ns wall" \
+    "peak MiB" "vs mdb" "export/rec" "grid/CSV" "first" "loaded" "pause"
 printf "%s\n" "${summary[@]}"
