@@ -1,8 +1,8 @@
 // The record loader for a record list that keeps the places of the rows rather than their
 // texts: each row is still formatted once here, to drop the rows of blank cells, and then the
 // list gets the row's data page and slot; the list makes the texts again when it shows them.
-// A row of an ordinary shape is formatted in place from the page (its texts are thrown away
-// at once); any other row goes through GetRow's cells and FormatValue, whose texts the list
+// A row of an ordinary shape is judged in place from the page, its texts made only up to its
+// first cell that is not blank; any other row goes through GetRow's cells and FormatValue, whose texts the list
 // keeps when that formatting changed the table as the reader holds it.
 
 #include "FrameCore.h"
@@ -73,7 +73,7 @@ void CFrameCore::FillRecordPlaces()
             formatter = CRecordFormatter::Create(reader, showDeleted);
             shareable = formatter != nullptr;
         }
-        const CRowTexts::InPlace inPlace = formatter && page >= 0 ? texts.MakeInPlaceOnly(place) : CRowTexts::InPlace::NeedsGeneral;
+        const CRowTexts::InPlace inPlace = formatter && page >= 0 ? texts.JudgeBlankInPlace(place) : CRowTexts::InPlace::NeedsGeneral;
         if (inPlace == CRowTexts::InPlace::NoRow)
             return;
         if (inPlace == CRowTexts::InPlace::Made) {

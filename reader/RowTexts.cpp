@@ -46,6 +46,14 @@ bool CRowTexts::Make(const RowPlace& place, int32_t page)
     return MakeGeneral(place, page);
 }
 
+CRowTexts::InPlace CRowTexts::JudgeBlankInPlace(const RowPlace& place)
+{
+    m_bStopAtNonBlank = true;
+    const InPlace result = MakeInPlaceOnly(place);
+    m_bStopAtNonBlank = false;
+    return result;
+}
+
 CRowTexts::InPlace CRowTexts::MakeInPlaceOnly(const RowPlace& place)
 {
     m_text.clear();
@@ -293,6 +301,8 @@ CRowTexts::Outcome CRowTexts::MakeInPlace(const RowPlace& place)
         if (!written)
             m_text.push_back(' ');
         EndCell();
+        if (m_bStopAtNonBlank && m_nBlank < m_ends.size())
+            return Outcome::Done;
     }
     return Outcome::Done;
 }

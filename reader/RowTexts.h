@@ -24,6 +24,9 @@ public:
     // table); in-place reading never changes the reader's state.
     enum class InPlace { NoRow, Made, NeedsGeneral };
     InPlace MakeInPlaceOnly(const RowPlace& place);
+    // The same, but the texts stop after the first cell that is not blank: only AllBlank()
+    // is then to be asked, and answers as after MakeInPlaceOnly.
+    InPlace JudgeBlankInPlace(const RowPlace& place);
     size_t Count() const { return m_ends.size(); }
     // The text of cell `col`, empty for a column the row has no cell for.
     std::string_view Text(size_t col) const
@@ -54,6 +57,7 @@ private:
     std::string m_text;             // all texts of the row, back to back
     std::vector<uint32_t> m_ends;   // per cell: end of its text in m_text
     size_t m_nBlank = 0;
+    bool m_bStopAtNonBlank = false;
     std::vector<Span> m_spans;
     std::vector<char16_t> m_units;  // a text's UTF-16 units on their way to UTF-8
 };

@@ -61,6 +61,12 @@ size_t CompareTable(MdbParent& expected, MdbParent& actual, int32_t table, const
                     << where << " page " << expected.m_nCurrentPage << " slot " << slot << " column " << j;
             }
             EXPECT_EQ(texts.AllBlank(), blank) << where;
+            // Judging blankness alone, from the first cell that is not blank, agrees.
+            const CRowTexts::InPlace judged = texts.JudgeBlankInPlace(place);
+            if (judged == CRowTexts::InPlace::Made)
+                EXPECT_EQ(texts.AllBlank(), blank) << where << " page " << expected.m_nCurrentPage << " slot " << slot;
+            else
+                EXPECT_EQ(judged, CRowTexts::InPlace::NeedsGeneral) << where;
             ++rows;
         }
     }
