@@ -158,6 +158,12 @@ void CRecordGrid::OnViewScrolled(int value)
 {
     if (m_bMovingWindow)
         return;
+    // A mouse drag that selects keeps its start as a point of the window: the window stays
+    // until the button is released, so the drag cannot go past the window's edge.
+    if (state() == DragSelectingState) {
+        SyncLineBar();
+        return;
+    }
     const size_t rows = static_cast<size_t>(m_pModel->rowCount());
     const size_t first = m_pModel->WindowFirst();
     const size_t page = static_cast<size_t>(std::max(1, verticalScrollBar()->pageStep()));

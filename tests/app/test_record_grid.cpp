@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -177,6 +178,28 @@ private slots:
         m_grid->ScrollToLine(kLines - 1);
         QVERIFY(SelectedLines().isEmpty());
         QVERIFY(!m_grid->currentIndex().isValid());
+    }
+
+    void dragSelectionKeepsItsWindow()
+    {
+        // A drag that selects starts at a line; the window does not move under it, so the
+        // selection runs from that line, whatever the view scrolled meanwhile.
+        m_grid->ScrollToLine(500);
+        const size_t first = m_model->WindowFirst();
+        const QModelIndex start = m_grid->indexAt(QPoint(2, 2));
+        const QPoint from = m_grid->visualRect(start).center();
+        QTest::mousePress(m_grid->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, from + QPoint(0, 30), m_grid->viewport()->mapToGlobal(from + QPoint(0, 30)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_grid->viewport(), &move);
+        m_grid->verticalScrollBar()->setValue(m_grid->verticalScrollBar()->maximum());
+        QCOMPARE(m_model->WindowFirst(), first);
+        QCOMPARE(m_grid->LineBar()->value(), static_cast<int>(m_grid->TopLine()));
+        QTest::mouseRelease(m_grid->viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 30));
+        QCOMPARE(SelectedLines().first(), start.data().toString());
+        // Released, the next scroll moves the window again.
+        m_grid->verticalScrollBar()->setValue(m_grid->verticalScrollBar()->maximum() - 1);
+        QVERIFY(m_model->WindowFirst() > first);
     }
 
     void selectAllCopiesEveryLineOfTheTable()
