@@ -149,8 +149,12 @@ echo "pagelens-cli: $cli"
 for rows in $sizes; do
     file=$(bench_file "$rows") || continue
     bytes=$(stat -c %s "$file")
-    repeat="${BENCH_REPEAT:-$((bytes > 500 * 1048576 ? 1 : 3))}"
-    echo "Table1 with $rows rows: $file ($((bytes / 1048576)) MiB), fastest of $repeat run(s)"
+    # cat, scan and records take seconds even on the biggest file: always the fastest of three,
+    # so that one slow moment of a shared machine does not make a figure; the slow commands
+    # (mdb-export, the export) run once on a big file.
+    slow_repeat="${BENCH_REPEAT:-$((bytes > 500 * 1048576 ? 1 : 3))}"
+    repeat="${BENCH_REPEAT:-3}"
+    echo "Table1 with $rows rows: $file ($((bytes / 1048576)) MiB), fastest of $repeat run(s) ($slow_repeat for mdb-export and the export; the viewer runs once)"
     cat "$file" >/dev/null  # warm the page cache
     m=$(measure cat "$file")
     read -r cwall ccpu peak <<<"$m"
@@ -164,6 +168,7 @@ for rows in $sizes; do
     report "$rows" "$rwall" "$rcpu" "$rpeak" "records"
     awk -v r="$rows" -v c="$rcpu" -v w="$rwall" 'BEGIN {
         printf "  cost per row: %.0f ns of CPU, %.0f ns of wall time\n", c * 1e9 / r, w * 1e9 / r }'
+    repeat="$slow_repeat"
     speedup="-"
     if [[ $have_mdb == 1 ]]; then
         m=$(measure mdb-export "$file" Table1)
