@@ -4,7 +4,10 @@
 #include <QClipboard>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QProgressDialog>
 #include <QTableView>
+#include <algorithm>
+#include <new>
 #include <vector>
 
 #include "RecordGrid.h"
@@ -81,7 +84,7 @@ QString SelectedCellsAsTsv(const QTableView& view)
     return text;
 }
 
-QString SelectedLinesAsTsv(const CRecordGrid& grid)
+QString SelectedLinesAsTsv(const CRecordGrid& grid, const std::function<bool(size_t done, size_t total)>& progress)
 {
     const CRecordModel* model = grid.RecordModel();
     if (!grid.WholeTableSelected() || model->LineCount() <= static_cast<size_t>(model->rowCount()))
@@ -92,7 +95,11 @@ QString SelectedLinesAsTsv(const CRecordGrid& grid)
         text += TsvField(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
         text += QLatin1Char(c + 1 < columns ? '\t' : '\n');
     }
-    for (size_t line = 0; line < model->LineCount(); ++line) {
+    // The lines there are now: a load that goes on adds lines the copy does not take.
+    const size_t lines = model->LineCount();
+    for (size_t line = 0; line < lines; ++line) {
+        if (progress && line % 4096 == 0 && !progress(line, lines))
+            return {};
         for (int c = 0; c < columns; ++c) {
             const std::u16string_view cell = model->Cell(line, c);
             text += TsvField(QString::fromUtf16(cell.data(), static_cast<qsizetype>(cell.size())));
@@ -119,7 +126,25 @@ bool CGridCopyFilter::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     const auto* grid = qobject_cast<const CRecordGrid*>(m_pView);
-    const QString text = grid != nullptr ? SelectedLinesAsTsv(*grid) : SelectedCellsAsTsv(*m_pView);
+    QString text;
+    if (grid == nullptr) {
+        text = SelectedCellsAsTsv(*m_pView);
+    } else {
+        // A whole table of millions of lines takes a while: the window stays responsive, shows
+        // how far the copy got and can cancel it, and the clipboard keeps what it had.
+        QProgressDialog dialog(QStringLiteral("Copying the lines to the clipboard..."), QStringLiteral("Cancel"), 0, 1000, m_pView);
+        dialog.setWindowModality(Qt::WindowModal);
+        dialog.setMinimumDuration(500);
+        dialog.setContextMenuPolicy(Qt::PreventContextMenu);
+        try {
+            text = SelectedLinesAsTsv(*grid, [&dialog](size_t done, size_t total) {
+                dialog.setValue(static_cast<int>(done * 1000 / std::max<size_t>(total, 1)));
+                return !dialog.wasCanceled();
+            });
+        } catch (const std::bad_alloc&) {
+            text.clear();  // more text than memory: nothing is copied
+        }
+    }
     if (!text.isEmpty())
         QApplication::clipboard()->setText(text);
     return true;

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class CRecordGrid;
 class QTableView;
@@ -16,7 +17,9 @@ QString SelectedCellsAsTsv(const QTableView& view);
 
 // The same text for a record grid: when its whole table is selected (Ctrl+A), every line of the
 // table, also those outside the grid's window; otherwise the selected cells of the window.
-QString SelectedLinesAsTsv(const CRecordGrid& grid);
+// `progress` hears every few thousand lines of a whole table how many are done of how many;
+// it answers false to stop, and the text is then empty.
+QString SelectedLinesAsTsv(const CRecordGrid& grid, const std::function<bool(size_t done, size_t total)>& progress = {});
 
 // Serves the copy key of one grid view (installed on it, lives as long as it); a record grid
 // copies as SelectedLinesAsTsv.

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GridClipboard.h"
 #include "RecordGrid.h"
@@ -214,6 +215,16 @@ private slots:
         QApplication::clipboard()->clear();
         QTest::keyClick(m_grid, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), expected);
+
+        // The copy of a whole table reports how far it got, and stops when told to.
+        std::vector<size_t> reported;
+        const QString counted = SelectedLinesAsTsv(*m_grid, [&](size_t done, size_t total) {
+            reported.push_back(done);
+            return total == kLines;
+        });
+        QCOMPARE(counted, expected);
+        QCOMPARE(reported, (std::vector<size_t>{0, 4096, 8192}));
+        QVERIFY(SelectedLinesAsTsv(*m_grid, [](size_t done, size_t) { return done < 4096; }).isEmpty());
 
         // Still the whole table after the window moved.
         m_grid->ScrollToLine(7000);
