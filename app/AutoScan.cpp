@@ -174,7 +174,7 @@ void ClickTable(CMainFrame& frame)
     QMouseEvent release(QEvent::MouseButtonRelease, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(tree->viewport(), &release);
-    QTimer::singleShot(200, &frame, [&frame] { WaitUntilIdle(frame); });
+    QTimer::singleShot(50, &frame, [&frame] { WaitUntilIdle(frame); });
 }
 
 }  // namespace
