@@ -149,11 +149,11 @@ echo "pagelens-cli: $cli"
 for rows in $sizes; do
     file=$(bench_file "$rows") || continue
     bytes=$(stat -c %s "$file")
-    # cat, scan and records take seconds even on the biggest file: always the fastest of three,
+    # cat, scan and records take seconds even on the biggest file: always the fastest of five,
     # so that one slow moment of a shared machine does not make a figure; the slow commands
     # (mdb-export, the export) run once on a big file.
-    slow_repeat="${BENCH_REPEAT:-$((bytes > 500 * 1048576 ? 1 : 3))}"
-    repeat="${BENCH_REPEAT:-3}"
+    slow_repeat="${BENCH_REPEAT:-$((bytes > 500 * 1048576 ? 1 : 5))}"
+    repeat="${BENCH_REPEAT:-5}"
     echo "Table1 with $rows rows: $file ($((bytes / 1048576)) MiB), fastest of $repeat run(s) ($slow_repeat for mdb-export and the export; the viewer runs once)"
     cat "$file" >/dev/null  # warm the page cache
     m=$(measure cat "$file")
