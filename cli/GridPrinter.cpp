@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <type_traits>
 
 std::vector<std::u16string> UniqueHeadings(const std::vector<std::u16string>& headings)
 {
@@ -30,104 +31,63 @@ std::vector<std::u16string> UniqueHeadings(const std::vector<std::u16string>& he
     return unique;
 }
 
-void PutCsvField(CUtf8Writer& out, std::u16string_view text)
+namespace {
+
+// A piece of a field as it stands: UTF-16 converted, UTF-8 copied.
+void PutPiece(CUtf8Writer& out, std::u16string_view text) { out.Put(text); }
+void PutPiece(CUtf8Writer& out, std::string_view text) { out.PutUtf8(text); }
+
+// Where the next double quote of `text` lies from `start`, or npos.
+size_t FindQuote(std::u16string_view text, size_t start) { return text.find(u'"', start); }
+size_t FindQuote(std::string_view text, size_t start)
 {
-    out.PutChar('"');
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'"') {
-            out.Put(text.substr(start, i + 1 - start));
-            out.PutChar('"');
-            start = i + 1;
-        }
-    }
-    out.Put(text.substr(start));
-    out.PutChar('"');
+    // UTF-8 rows are the bulk of `records`: memchr scans them fastest.
+    if (start >= text.size())
+        return std::string_view::npos;
+    const void* quote = std::memchr(text.data() + start, '"', text.size() - start);
+    return quote == nullptr ? std::string_view::npos : static_cast<size_t>(static_cast<const char*>(quote) - text.data());
 }
 
-void PutTsvField(CUtf8Writer& out, std::u16string_view text)
-{
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        const char* escape = c == u'\t' ? "\\t" : c == u'\n' ? "\\n" : c == u'\r' ? "\\r" : c == u'\\' ? "\\\\" : nullptr;
-        if (escape != nullptr) {
-            out.Put(text.substr(start, i - start));
-            out.PutAscii(escape);
-            start = i + 1;
-        }
-    }
-    out.Put(text.substr(start));
-}
-
-void PutJsonString(CUtf8Writer& out, std::u16string_view text)
+template <typename Char>
+void CsvField(CUtf8Writer& out, std::basic_string_view<Char> text)
 {
     out.PutChar('"');
     size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c != u'"' && c != u'\\' && c >= 0x20)
-            continue;
-        out.Put(text.substr(start, i - start));
-        start = i + 1;
-        switch (c) {
-        case u'"': out.PutAscii("\\\""); break;
-        case u'\\': out.PutAscii("\\\\"); break;
-        case u'\n': out.PutAscii("\\n"); break;
-        case u'\r': out.PutAscii("\\r"); break;
-        case u'\t': out.PutAscii("\\t"); break;
-        default: {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned>(c));
-            out.PutAscii(hex);
-        }
-        }
-    }
-    out.Put(text.substr(start));
-    out.PutChar('"');
-}
-
-void PutCsvField(CUtf8Writer& out, std::string_view text)
-{
-    out.PutChar('"');
-    size_t start = 0;
-    while (start < text.size()) {
-        const void* quote = std::memchr(text.data() + start, '"', text.size() - start);
-        if (quote == nullptr)
-            break;
-        const size_t i = static_cast<size_t>(static_cast<const char*>(quote) - text.data());
-        out.PutUtf8(text.substr(start, i + 1 - start));
+    for (size_t i = FindQuote(text, 0); i != text.npos; i = FindQuote(text, start)) {
+        PutPiece(out, text.substr(start, i + 1 - start));
         out.PutChar('"');
         start = i + 1;
     }
-    out.PutUtf8(text.substr(start));
+    PutPiece(out, text.substr(start));
     out.PutChar('"');
 }
 
-void PutTsvField(CUtf8Writer& out, std::string_view text)
+template <typename Char>
+void TsvField(CUtf8Writer& out, std::basic_string_view<Char> text)
 {
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
+        const Char c = text[i];
         const char* escape = c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\\' ? "\\\\" : nullptr;
         if (escape != nullptr) {
-            out.PutUtf8(text.substr(start, i - start));
+            PutPiece(out, text.substr(start, i - start));
             out.PutAscii(escape);
             start = i + 1;
         }
     }
-    out.PutUtf8(text.substr(start));
+    PutPiece(out, text.substr(start));
 }
 
-void PutJsonString(CUtf8Writer& out, std::string_view text)
+template <typename Char>
+void JsonString(CUtf8Writer& out, std::basic_string_view<Char> text)
 {
     out.PutChar('"');
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const auto c = static_cast<std::make_unsigned_t<Char>>(text[i]);
         if (c != '"' && c != '\\' && c >= 0x20)
             continue;
-        out.PutUtf8(text.substr(start, i - start));
+        PutPiece(out, text.substr(start, i - start));
         start = i + 1;
         switch (c) {
         case '"': out.PutAscii("\\\""); break;
@@ -142,9 +102,18 @@ void PutJsonString(CUtf8Writer& out, std::string_view text)
         }
         }
     }
-    out.PutUtf8(text.substr(start));
+    PutPiece(out, text.substr(start));
     out.PutChar('"');
 }
+
+}  // namespace
+
+void PutCsvField(CUtf8Writer& out, std::u16string_view text) { CsvField(out, text); }
+void PutTsvField(CUtf8Writer& out, std::u16string_view text) { TsvField(out, text); }
+void PutJsonString(CUtf8Writer& out, std::u16string_view text) { JsonString(out, text); }
+void PutCsvField(CUtf8Writer& out, std::string_view text) { CsvField(out, text); }
+void PutTsvField(CUtf8Writer& out, std::string_view text) { TsvField(out, text); }
+void PutJsonString(CUtf8Writer& out, std::string_view text) { JsonString(out, text); }
 
 std::string Base64Text(const std::vector<uint8_t>& bytes)
 {
