@@ -6,7 +6,8 @@ set -euo pipefail
 # CMake packages and what provides them: GTest (libgtest-dev, googletest), Qt6 Widgets, Test
 # and Core (qt6-base-dev, with libgl-dev for its OpenGL headers), SQLite3 (libsqlite3-dev),
 # Python3 Interpreter (python3, which makes the manual pages), Threads (libc6-dev: the C library's
-# POSIX threads, which the export's writer thread and the frame's worker use).
+# POSIX threads, which the frame's worker, the export's writer thread and the fuzz targets use;
+# find_package(Threads) in catalog/, export/ and fuzz/).
 # Desktop integration and packaging: desktop-file-utils, appstream and shared-mime-info check
 # and build the desktop files, groff-base and man-db render the manual pages, dpkg-dev and file
 # let CPack compute the package's dependencies. SQLite (library and shell) and the PostgreSQL
