@@ -7,21 +7,12 @@
 
 #include "Mdb3_Info.h"
 #include "Mdb_Info.h"
+#include "TableImages.h"
 #include "TestData.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Utf16(const std::u16string& text)
-{
-    Bytes out;
-    for (char16_t c : text) {
-        out.push_back(static_cast<uint8_t>(c));
-        out.push_back(static_cast<uint8_t>(c >> 8));
-    }
-    return out;
-}
 
 Bytes Concat(Bytes a, const Bytes& b)
 {

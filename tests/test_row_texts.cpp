@@ -135,16 +135,6 @@ Bytes Le64(uint64_t v)
     return b;
 }
 
-Bytes Utf16(const std::u16string& text)
-{
-    Bytes b;
-    for (char16_t c : text) {
-        b.push_back(static_cast<uint8_t>(c));
-        b.push_back(static_cast<uint8_t>(c >> 8));
-    }
-    return b;
-}
-
 Bytes Cat(std::initializer_list<Bytes> parts)
 {
     Bytes out;

@@ -61,6 +61,16 @@ Bytes Le32(uint32_t v)
 
 Bytes Ascii(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
+Bytes Utf16(const std::u16string& text)
+{
+    Bytes out;
+    for (char16_t c : text) {
+        out.push_back(static_cast<uint8_t>(c));
+        out.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    return out;
+}
+
 Bytes CellBytes(const RowCell& cell)
 {
     if (!cell.data)

@@ -86,5 +86,7 @@ TableSpec IdAndNameTable();
 
 Bytes Le32(uint32_t v);
 Bytes Ascii(const std::string& text);
+// UTF-16 little-endian, as Jet 4 stores plain text.
+Bytes Utf16(const std::u16string& text);
 // The bytes of a cell's value, or empty when the cell has no data.
 Bytes CellBytes(const RowCell& cell);
