@@ -6,6 +6,7 @@
 
 #include "FrameCore.h"
 #include "ListingText.h"
+#include "RecordFormatter.h"
 
 namespace {
 
@@ -15,12 +16,6 @@ constexpr int kColumnWidth = 200;
 // Lines go to the list in blocks of this many.
 constexpr size_t kLinesPerBatch = 4096;
 const char16_t* const kStatusHeading = u"Status";
-
-// Empty, one blank and "False" count as blank cells; a line of blank cells only is dropped.
-bool IsBlankCell(std::u16string_view text)
-{
-    return text.empty() || text == u" " || text == u"False";
-}
 
 std::u16string CountedCaption(const std::u16string& table, size_t lines)
 {
@@ -156,25 +151,9 @@ void CFrameCore::FillRecordRows()
     CRecordLines batch;
     size_t linesShown = m_ui.RecordLineCount();
     WalkRecordRows(m_nCurrentTablePage, [&](RowCells& cells, int32_t page, std::u16string_view status) {
-        const int n = CurrentColumnCount();
-        batch.BeginLine();
-        int blank = 0;
-        for (int j = 0; j < n; ++j) {
-            const std::u16string text = reader.FormatValue(j, cells, page, FORMAT_DISPLAY);
-            // The list has no column for cells beyond its last one.
-            if (j < kMaxListColumns)
-                batch.AppendCell(text);
-            if (IsBlankCell(text))
-                ++blank;
-            if (static_cast<size_t>(j) < cells.size())
-                reader.FreeBuffer(cells[static_cast<size_t>(j)].data);
-        }
-        if (blank == n) {
-            batch.RemoveLastLine();
+        // A row of blank cells takes no line.
+        if (!AppendRowLine(reader, cells, page, status, showDeleted, batch))
             return;
-        }
-        if (showDeleted)
-            batch.AppendCell(status);
         if (batch.LineCount() >= kLinesPerBatch)
             HandOverLines(batch, linesShown);
     });
