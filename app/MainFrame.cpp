@@ -90,7 +90,7 @@ CMainFrame::~CMainFrame()
 {
     // A worker still running (the window is going away without the close question) is asked to
     // stop; its calls are served until it has returned.
-    m_pCore->m_bStopRequested.store(true);
+    m_pCore->RequestStop();
     m_pCore->SetRunning(0);
     WaitForWorker();
     JoinWorker();
@@ -310,8 +310,8 @@ void CMainFrame::OnSaveDataCommand()
     UpdateCommandUi();
     if (!CanSaveRecoveredData(*m_pCore))
         return;
-    CSaveDataDialog dialog(QFile::decodeName(QByteArray::fromStdString(m_pCore->m_options.filePath)),
-                           m_pCore->m_options.showDeletedRecords == 1, this);
+    CSaveDataDialog dialog(QFile::decodeName(QByteArray::fromStdString(m_pCore->Options().filePath)),
+                           m_pCore->Options().showDeletedRecords == 1, this);
     m_pSaveDialog = &dialog;
     const bool accepted = dialog.exec() == QDialog::Accepted;
     m_pSaveDialog = nullptr;

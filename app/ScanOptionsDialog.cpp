@@ -174,7 +174,7 @@ void CScanOptionsDialog::OnOk()
     const std::string path = QFile::encodeName(m_pPath->text()).toStdString();
     const auto result = m_core.AcceptScanOptions(path, m_pMode->currentIndex(), m_pVersion->currentIndex(),
                                                  m_pSystemTables->isChecked(), m_pDeletedRecords->isChecked());
-    if (result == CFrameCore::AcceptResult::Accepted) {
+    if (result.Accepted()) {
         RememberFolderOf(m_pPath->text());
         accept();
     }

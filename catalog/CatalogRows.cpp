@@ -54,11 +54,3 @@ int32_t CFrameCore::CheckTableDefinitionPage(int32_t id)
     reader.ReadPage(reader.m_nCurrentPage);
     return definition ? id : -1;
 }
-
-TreeItem CFrameCore::InsertCheckedItem(TreeItem parent, const std::u16string& text, const TreeNodeData& tag)
-{
-    const TreeItem item = m_ui.TreeInsertFirst(parent, text);
-    m_ui.TreeSetCheck(item, true);
-    m_ui.TreeSetTag(item, tag);
-    return item;
-}

@@ -18,34 +18,15 @@
 #include "MdbParent.h"
 #include "ReaderLink.h"
 #include "ScanOptions.h"
+#include "ScanResult.h"
 
-// One table of the table list: its table-definition page and its name.
+// One table of the table list as the listing builds it: its table-definition page, its name
+// as listed and whether its catalog row is deleted.
 struct TableEntry {
     int32_t id = 0;
     std::u16string name;
-};
-
-// One row of the query catalog.
-struct QueryRow {
-    int32_t attribute = 0;
-    std::u16string expression;
-    int32_t flag = 0;
-    int32_t extra = 0;
-    std::u16string name1;
-    std::u16string name2;
-    int32_t objectId = 0;
-    int32_t order = 0;
-};
-
-// One row of the relationship catalog: one column pair of a relationship, from the table
-// that refers (`table`, `column`) to the table referred to.
-struct RelationshipRow {
-    std::u16string name;
-    std::u16string table;
-    std::u16string column;
-    std::u16string referencedTable;
-    std::u16string referencedColumn;
-    int32_t options = 0;  // grbit
+    bool deleted = false;
+    std::u16string catalogName;  // the name the catalog row gives, before the list's renames
 };
 
 // Message texts of the frame.
@@ -73,9 +54,12 @@ public:
 
     // ---- the reader's link ----
     // Handles the frame messages WM_PROGRESS_SETPOS, WM_PROGRESS_RESET, WM_SHOW_CAPTION and
-    // WM_APPEND_LOG (the last two take m_strCaption and m_strLogLine).
+    // WM_APPEND_LOG (the last two take m_strCaption and m_strLogLine), and the tree's
+    // WM_TREE_ITEM_CLICKED.
     void SendFrameMessage(unsigned message, uint64_t wParam, int64_t lParam) override;
     bool IsStopRequested() const override { return m_bStopRequested.load(std::memory_order_relaxed); }
+    void RequestStop() { m_bStopRequested.store(true); }
+    void ClearStopRequest() { m_bStopRequested.store(false); }
 
     // ---- run state ----
     int IsRunning() const { return m_nRunning.load(); }
@@ -83,10 +67,38 @@ public:
     // The running flag, or a stopped worker that has not returned yet.
     bool IsBusy() const { return IsRunning() != 0 || m_bWorkerAlive.load(); }
 
+    // ---- what the core holds ----
+    IFrameUi& Ui() { return m_ui; }
+    MdbParent* Reader() const { return m_pReader.get(); }
+    // Replaces the reader (tests and harnesses that wrap the one a scan made).
+    void SetReader(std::unique_ptr<MdbParent> reader) { m_pReader = std::move(reader); }
+    ScanOptions& Options() { return m_options; }
+    const ScanOptions& Options() const { return m_options; }
+    // What the last scan found; the tree is drawn from it.
+    const CScanResult& Result() const { return m_result; }
+    // The result for the listing steps' tests, which run one step on parts filled by hand.
+    CScanResult& EditResult() { return m_result; }
+    // The lock taken on the database file: the viewer's exclusive one unless a front end that
+    // only reads asks for a shared one before the scan options are accepted.
+    void SetFileLock(CReadOnlyFile::Lock lock) { m_fileLock = lock; }
+    CReadOnlyFile::Lock FileLock() const { return m_fileLock; }
+    // Tree roots of the current run (0 when absent).
+    TreeItem TablesRoot() const { return m_tablesRoot; }
+    TreeItem QueriesRoot() const { return m_queriesRoot; }
+    TreeItem RelationshipsRoot() const { return m_relationshipsRoot; }
+    // For a tree made by hand (tests): the roots that the next clicks and listing steps use.
+    void SetTreeRoots(TreeItem tables, TreeItem queries = 0, TreeItem relationships = 0)
+    {
+        m_tablesRoot = tables;
+        m_queriesRoot = queries;
+        m_relationshipsRoot = relationships;
+    }
+
     // ---- commands (user-interface thread) ----
     void OnOpen();
     void OnStop();
-    void OnSaveLog();
+    enum class SaveLogResult { Saved, Busy, NothingScanned, InvalidPath };
+    SaveLogResult OnSaveLog();
     // True when the application quits.
     bool OnClose();
     // A left click on an item's label; 1 when it did its work, 0 otherwise.
@@ -94,10 +106,16 @@ public:
 
     // ---- the scan options dialog's OK button ----
     enum class AcceptResult { Accepted, InvalidPath, FileInUse, DetectionFailed };
+    struct AcceptOutcome {
+        AcceptResult result = AcceptResult::Accepted;
+        std::u16string message;  // what the dialog showed when it refused; empty when accepted
+        bool Accepted() const { return result == AcceptResult::Accepted; }
+        bool operator==(AcceptResult other) const { return result == other; }
+    };
     // Checks the path and the exclusive open, replaces the reader and fills the options; shows
     // the dialog's messages itself.
-    AcceptResult AcceptScanOptions(const std::string& path, int modeIndex, int versionChoice,
-                                   bool showSystemTables, bool showDeletedRecords);
+    AcceptOutcome AcceptScanOptions(const std::string& path, int modeIndex, int versionChoice, bool showSystemTables,
+                                    bool showDeletedRecords);
 
     // ---- log ----
     void AppendLog(const std::u16string& line);
@@ -110,7 +128,63 @@ public:
     int ScanWorker();
     int RecordLoadWorker();
 
-    // ---- catalog interpretation (scan worker) ----
+    // ---- loading one table's rows: the record list, the command line and the save ----
+    // What a load tells its caller once the definition is parsed, before the first row.
+    struct TableColumns {
+        bool definitionRead = false;           // the page held a readable table definition
+        int columnCount = 0;                   // the definition's columns: cells of a row
+        int tableColumns = 0;                  // those the grid shows (at most kMaxRecordColumns)
+        std::vector<std::u16string> headings;  // the grid's headings: the shown columns, then "Status"
+        std::vector<uint8_t> types;            // type codes of the shown columns that the definition holds
+        bool statusColumn = false;             // deleted and orphaned rows are listed, marked in "Status"
+    };
+    // What a row visitor decides: the row takes a line, takes none, or the load ends here.
+    enum class RowVerdict { Listed, Skipped, Stop };
+    struct TableLoad {
+        int32_t page = 0;
+        bool includeDeleted = false;  // deleted and orphaned rows too
+        // Runs once the definition is parsed, before its columns are taken (the query catalog
+        // puts its known layout in place of one that cannot be read).
+        std::function<void()> adjustDefinition;
+        // Before the rows; false ends the load with no row read.
+        std::function<bool(const TableColumns&)> begin;
+        // One of the two row forms: the row's cells as GetRow gives them, or where the row
+        // lies on the current data page (the visitor reads it itself).
+        std::function<RowVerdict(RowCells& cells, int32_t page, int slot, RowStatus status)> cells;
+        std::function<RowVerdict(const RowPlace& place, int32_t page, int slot, RowStatus status)> place;
+        // Runs after the rows of the first data page, before the row total is taken for the
+        // progress bar (so that the first lines need not wait for the count).
+        std::function<void()> firstPageDone;
+    };
+    // Parses the table's definition (the reader's current one from then on) and walks its rows
+    // page by page and slot by slot, with the progress bar, while the running flag is set and
+    // no visitor said Stop. Returns the number of rows listed; -1 when there is no reader or
+    // the page lies outside the file (nothing is done then).
+    int64_t LoadTable(const TableLoad& load);
+    // "NAME Table is scanning" and "NAME[n] records found.", the log lines around a load.
+    void LogTableLoadStart(const std::u16string& name);
+    void LogRecordsFound(const std::u16string& name, uint64_t count);
+    // Maximum number of table columns that the record list shows.
+    static constexpr int kMaxRecordColumns = 256;
+    void ClearRecordList(int count);
+    // The current table's column count, by the run's file version.
+    int CurrentColumnCount() const;
+    int32_t CurrentTablePage() const { return m_nCurrentTablePage; }
+    // Makes `page` the reader's current table again (after a save walked the others).
+    void RestoreCurrentTable(int32_t page);
+
+    // ---- saved queries ----
+    // Rebuilds the SQL of one saved query and shows it (user-interface thread).
+    std::u16string ShowQuerySql(const std::vector<QueryRow>& rows, int32_t objectId);
+    std::u16string BuildQuerySql();
+    std::u16string BuildFromClause(int32_t queryType);
+
+    // ---- helpers for senders ----
+    void ShowCaption(const std::u16string& text);  // m_strCaption + WM_SHOW_CAPTION
+    void SendLogLine(const std::u16string& line);  // m_strLogLine + WM_APPEND_LOG
+
+    // ---- catalog interpretation: the scan worker's listing steps, run one by one by it and
+    // by the tests; each fills its part of the scan result and draws it into the tree ----
     bool SearchTableCatalog(int unused);
     bool ListTables(int build);
     bool ListScannedTables(int build);
@@ -119,66 +193,10 @@ public:
     // Lists the deleted saved queries whose definition rows remain, after the live ones,
     // with " (deleted)" after their names (only when deleted records are shown).
     void ListDeletedQueries();
-    // Rebuilds the SQL of one saved query and shows it (user-interface thread).
-    std::u16string ShowQuerySql(const std::vector<QueryRow>& rows, int32_t objectId);
-    std::u16string BuildQuerySql();
-    std::u16string BuildFromClause(int32_t queryType);
     void ListRelationships();
 
-    // ---- record view ----
-    void SetupRecordColumns();
-    void FillRecordRows();
-    // Walks the rows of a table as the record list takes them, page by page and slot by slot
-    // while the running flag is set, with the progress bar: every row that can be read,
-    // deleted rows only when they are shown. `visit` gets the row's cells, the data page they
-    // were read from and the row's status text ("Deleted Record", or empty for a live row);
-    // it decides itself whether the row takes a line (a row of blank cells takes none).
-    using RecordRowVisitor = std::function<void(RowCells& cells, int32_t page, std::u16string_view status)>;
-    void WalkRecordRows(int32_t table, const RecordRowVisitor& visit);
-    // The same walk; `visit` also gets the row's slot on the page, and its status as a code.
-    // When `firstPageDone` is given, it runs after the rows of the first data page, and the
-    // progress bar gets its range (the table's row total) only then.
-    using RecordPlaceVisitor = std::function<void(RowCells& cells, int32_t page, int slot, RowStatus status)>;
-    void WalkRecordPlaces(int32_t table, const RecordPlaceVisitor& visit, const std::function<void()>& firstPageDone = {});
-    // The same walk through the reader's row places instead of GetRow: `visit` gets where the
-    // row lies on the current data page (m_pReader->m_nCurrentPage, which `page` names; the
-    // page buffer may hold another page by then) and reads the row itself, or leaves it out
-    // when it gives no cells.
-    using RowPlaceVisitor = std::function<void(const RowPlace& place, int32_t page, std::u16string_view status)>;
-    void WalkRowPlaces(int32_t table, const RowPlaceVisitor& visit);
-    // Maximum number of table columns that the record list shows.
-    static constexpr int kMaxRecordColumns = 256;
-    void ClearRecordList(int count);
-
-    // ---- helpers for senders ----
-    void ShowCaption(const std::u16string& text);  // m_strCaption + WM_SHOW_CAPTION
-    void SendLogLine(const std::u16string& line);  // m_strLogLine + WM_APPEND_LOG
-    // The current table's column count, by the run's file version.
-    int CurrentColumnCount() const;
-
-    // ---- state ----
-    IFrameUi& m_ui;
-    std::unique_ptr<MdbParent> m_pReader;
-    ScanOptions m_options;
-    std::atomic<int> m_nRunning{0};
-    std::atomic<bool> m_bStopRequested{false};
-    std::atomic<bool> m_bWorkerAlive{false};
+    // The listing steps' working state.
     uint8_t m_nRunFileVersion = 0;
-    std::u16string m_strCaption;
-    std::u16string m_strLogLine;
-    std::u16string m_strCurrentTable;
-    int32_t m_nCurrentTablePage = 0;
-    CReadOnlyFile m_fileProbe;
-    // The lock taken on the database file: the viewer's exclusive one unless a front end that
-    // only reads asks for a shared one before the scan options are accepted.
-    CReadOnlyFile::Lock m_fileLock = CReadOnlyFile::Lock::Exclusive;
-
-    // Tree roots of the current run (0 when absent).
-    TreeItem m_tablesRoot = 0;
-    TreeItem m_queriesRoot = 0;
-    TreeItem m_relationshipsRoot = 0;
-
-    // Catalog interpretation.
     std::vector<TableEntry> m_tableList;
     // Table rows of the object catalog that are not live (deleted, or on a page that the
     // catalog no longer uses), kept for the listing of deleted tables.
@@ -187,17 +205,11 @@ public:
     std::shared_ptr<std::vector<int32_t>> m_pTdefPageArray;
     std::set<int32_t> m_indexedTablePages;
     int32_t m_nQueryCatalogPage = 0;
-    // Set by ListTables when it found no table because the object catalog could not be read.
-    bool m_bCatalogUnreadable = false;
-    // A warning for the log when the chosen file version is not the one the header names.
-    std::u16string m_strVersionWarning;
-    std::map<int32_t, std::vector<QueryRow>> m_queryMap;
     // Saved-query rows of the object catalog that are not live, and the ids of the live ones.
     std::vector<CatalogEntry> m_deletedQueryRows;
     std::set<int32_t> m_liveQueryIds;
     std::map<int32_t, std::vector<QueryRow>> m_attributeLists;
     std::vector<TreeNodeData> m_relationshipTags;
-    std::vector<RelationshipRow> m_relationshipRows;  // the rows behind the relationship items, in load order
 
 private:
     // ---- scan driver and record view helpers ----
@@ -212,22 +224,29 @@ private:
     void ReleaseRootTags();
     // Closes the reader's file when `path` names the very file it holds open.
     void ReleaseReaderHoldOn(const std::string& path);
+    // The record list's part of a table load: its columns, then its lines (as texts, or as
+    // the places of their rows for a list that makes the texts when it shows them).
+    bool SetupRecordColumns(const TableColumns& columns);
+    int64_t LoadRecordList(TableLoad& load);
+    int64_t LoadRecordPlaces(TableLoad& load);
     // Moves a finished batch of lines into the record list and counts them.
     void HandOverLines(CRecordLines& batch, size_t& linesShown);
-    // The page and slot loop of the record walks: every slot of every data page of the table
-    // while the running flag is set, a slot that repeats an earlier one of its page left out
-    // (and logged), with the progress bar. `firstPageDone` as for WalkRecordPlaces.
-    void WalkTableSlots(int32_t table, const std::function<void(int slot, int32_t page)>& visitSlot,
-                        const std::function<void()>& firstPageDone = {});
-    // FillRecordRows for a record list that takes the places of the rows.
-    void FillRecordPlaces();
     void HandOverRows(CRecordRows& batch, size_t& linesShown);
     // The caption of a table while it loads: its name and the lines listed so far.
     void ShowLoadingCaption(size_t linesShown);
+    // The page and slot loop of a table load: every slot of every data page of the table
+    // while the running flag is set and visitSlot returns true, a slot that repeats an earlier
+    // one of its page left out (and logged), with the progress bar.
+    void WalkTableSlots(int32_t table, const std::function<bool(int slot, int32_t page)>& visitSlot,
+                        const std::function<void()>& firstPageDone = {});
 
-    std::string m_strRunPath;       // the path copied at Open for the scan worker
-    TreeItem m_clickedItem = 0;     // the item of the last click
-    int m_nStatusColumn = -1;       // list column of the deleted-row marks, -1 when absent
+    // ---- drawing the tree from the scan result ----
+    void DrawTables();
+    // Draws the first `count` queries of the result (those just listed).
+    void DrawQueries(size_t count);
+    void DrawRelationships();
+    TreeItem InsertCheckedItem(TreeItem parent, const std::u16string& text, const TreeNodeData& tag);
+    TreeItem GroupRoot(TreeItem& root, const char16_t* text);
 
     // ---- listing helpers ----
     // Walks the data pages of a catalog table from `firstOrdinal` on: beginPage runs before the
@@ -239,15 +258,39 @@ private:
     void ReleaseRow(RowCells& cells);
     // id when that page is a table-definition page, else -1; the buffer then holds the walk's page again.
     int32_t CheckTableDefinitionPage(int32_t id);
-    TreeItem InsertCheckedItem(TreeItem parent, const std::u16string& text, const TreeNodeData& tag);
-    // A saved-query item under "QUERIES" (the group root is made when the first one comes).
-    void InsertQueryItem(int32_t id, const std::u16string& name);
-    // One relationship item under "RELATIONSHIPS"; texts are the six columns' texts.
-    void InsertRelationshipItem(const std::u16string* texts, const std::u16string& nameSuffix);
     // False for a row marked deleted or found on a page that its table no longer uses.
     static bool IsLiveRow(const RowCells& cells);
+    // Adds queries, in the order listed, above those of the result, and draws them.
+    void AddQueries(std::vector<ScannedQuery> listed);
+    // The type of a saved query: the flag of its type row in the query catalog; 0 without one.
+    int32_t QueryTypeOf(int32_t id) const;
     // Lists the deleted tables after the live ones, with " (deleted)" after their names.
     void AppendDeletedTables(CTableListBuilder& builder);
     void CollectIndexes();
-    void FillTableTree();
+    // The table list, its definitions' columns and the collected indexes into the result.
+    void PublishTables();
+    // The columns of the reader's current table as the grid heads them.
+    std::vector<ScannedColumn> CurrentColumns();
+
+    IFrameUi& m_ui;
+    std::unique_ptr<MdbParent> m_pReader;
+    ScanOptions m_options;
+    CScanResult m_result;
+    std::atomic<int> m_nRunning{0};
+    std::atomic<bool> m_bStopRequested{false};
+    std::atomic<bool> m_bWorkerAlive{false};
+    std::u16string m_strCaption;
+    std::u16string m_strLogLine;
+    std::u16string m_strCurrentTable;
+    // A warning for the log when the chosen file version is not the one the header names.
+    std::u16string m_strVersionWarning;
+    int32_t m_nCurrentTablePage = 0;
+    CReadOnlyFile m_fileProbe;
+    CReadOnlyFile::Lock m_fileLock = CReadOnlyFile::Lock::Exclusive;
+    TreeItem m_tablesRoot = 0;
+    TreeItem m_queriesRoot = 0;
+    TreeItem m_relationshipsRoot = 0;
+    std::string m_strRunPath;       // the path copied at Open for the scan worker
+    TreeItem m_clickedItem = 0;     // the item of the last click
+    int m_nStatusColumn = -1;       // list column of the deleted-row marks, -1 when absent
 };

@@ -17,6 +17,10 @@
 #include "RecordRows.h"
 #include "TreeNodeData.h"
 
+// The frame message by which the tree reports a left click on an item's label (lParam: the
+// item); the frame's other messages come from the reader's link.
+enum : unsigned { WM_TREE_ITEM_CLICKED = 0x496 };
+
 enum class MsgButtons { Ok, YesNo };
 enum class MsgIcon { Information, Question };
 enum class MsgResult { Ok, Yes, No };

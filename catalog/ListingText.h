@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // True for the white-space characters that the listings strip from names.
 inline bool IsListingSpace(char16_t c)
@@ -33,4 +34,19 @@ inline std::u16string DecimalText(long long value)
 {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
+}
+
+// An index's column list as the tree shows it under "Column Names : ": the names joined by
+// " , ", with one blank after the last.
+inline std::u16string IndexColumnsText(const std::vector<std::u16string>& names)
+{
+    std::u16string text;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            text += u" , ";
+        text += names[i];
+    }
+    if (!names.empty())
+        text += u' ';
+    return text;
 }

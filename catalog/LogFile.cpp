@@ -60,24 +60,26 @@ bool CFrameCore::WriteLogFile(const std::string& path, const std::vector<std::u1
     return ok;
 }
 
-void CFrameCore::OnSaveLog()
+CFrameCore::SaveLogResult CFrameCore::OnSaveLog()
 {
     if (IsBusy()) {
         m_ui.MessageBox(MSG_STOP_RUNNING_FIRST, MsgButtons::Ok, MsgIcon::Information);
-        return;
+        return SaveLogResult::Busy;
     }
+    // The log is saved once a scan has filled the tree.
     if (m_ui.TreeGetChildren(TREE_ROOT).empty()) {
         m_ui.MessageBox(MSG_SELECT_FILE_TO_RECOVER, MsgButtons::Ok, MsgIcon::Information);
-        return;
+        return SaveLogResult::NothingScanned;
     }
     SetRunning(1);
     const std::string path = m_ui.AskSaveLogPath();
     if (!WriteLogFile(path, m_ui.LogLines())) {
         SetRunning(0);
         m_ui.MessageBox(MSG_INVALID_LOG_PATH, MsgButtons::Ok, MsgIcon::Information);
-        return;
+        return SaveLogResult::InvalidPath;
     }
     SendLogLine(MSG_LOG_SAVED);
     SetRunning(0);
     m_ui.MessageBox(MSG_LOG_SAVED, MsgButtons::Ok, MsgIcon::Information);
+    return SaveLogResult::Saved;
 }

@@ -1,9 +1,10 @@
-// Loading the query catalog ("MSysQueries") at scan time: its rows go through the record
-// loader into the record list and from there, grouped by the query's object Id, into the
-// query map that the SQL reconstruction reads when a query item is clicked.
+// Loading the query catalog ("MSysQueries") at scan time: its rows are loaded as the record
+// list would take them and, grouped by the query's object Id, go into the scan result, where
+// the SQL reconstruction reads them when a query is shown or saved.
 
 #include "ByteOrder.h"
 #include "FrameCore.h"
+#include "RecordFormatter.h"
 
 namespace {
 
@@ -55,25 +56,38 @@ std::vector<ColumnDef> QueryCatalogColumns4()
 
 void CFrameCore::LoadQueryDefinitions()
 {
-    m_queryMap.clear();
+    m_result.queryDefinitions.clear();
     if (m_bStopRequested || !m_pReader)
         return;
     MdbParent& reader = *m_pReader;
-
-    m_nCurrentTablePage = m_nQueryCatalogPage < 1 ? kDefaultQueryCatalogPage : m_nQueryCatalogPage;
-    reader.ParseTableDef(m_nCurrentTablePage);
     const bool jet4 = m_nRunFileVersion != 3;
-    if (jet4 && reader.Generation() == 4 && reader.m_columns4.size() != 8) {
-        reader.SetTdefColumnCount(8);
-        reader.m_columns4 = QueryCatalogColumns4();
-    }
 
-    SetupRecordColumns();
-    FillRecordRows();
+    // The catalog's rows as the record list would list them: their texts, cell by cell.
+    TableLoad load;
+    load.page = m_nQueryCatalogPage < 1 ? kDefaultQueryCatalogPage : m_nQueryCatalogPage;
+    load.includeDeleted = m_options.showDeletedRecords == 1;
+    load.adjustDefinition = [&] {
+        if (jet4 && reader.Generation() == 4 && reader.m_columns4.size() != 8) {
+            reader.SetTdefColumnCount(8);
+            reader.m_columns4 = QueryCatalogColumns4();
+        }
+    };
+    size_t shownColumns = 0;
+    load.begin = [&](const TableColumns& columns) {
+        shownColumns = columns.headings.size();
+        return true;
+    };
+    CRecordLines lines;
+    load.cells = [&](RowCells& cells, int32_t page, int, RowStatus status) {
+        return AppendRowLine(reader, cells, page, RowStatusText(status), load.includeDeleted, lines) ? RowVerdict::Listed
+                                                                                                     : RowVerdict::Skipped;
+    };
+    LoadTable(load);
 
-    const size_t lines = m_ui.RecordLineCount();
-    for (size_t line = 0; line < lines && !m_bStopRequested; ++line) {
-        auto text = [&](int column) { return m_ui.RecordGetCell(line, column); };
+    for (size_t line = 0; line < lines.LineCount() && !m_bStopRequested; ++line) {
+        auto text = [&](int column) {
+            return static_cast<size_t>(column) < shownColumns ? std::u16string(lines.Cell(line, column)) : std::u16string();
+        };
         auto number = [&](int column) { return TextToInt(text(column)); };
         QueryRow row;
         if (jet4) {
@@ -98,8 +112,8 @@ void CFrameCore::LoadQueryDefinitions()
             row.expression = text(5);
             row.flag = number(6);
         }
-        m_queryMap[row.objectId].push_back(std::move(row));
+        m_result.queryDefinitions[row.objectId].push_back(std::move(row));
     }
-
-    ClearRecordList(CurrentColumnCount() + 1);
+    for (ScannedQuery& query : m_result.queries)
+        query.type = QueryTypeOf(query.id);
 }

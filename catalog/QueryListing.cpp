@@ -5,6 +5,7 @@
 
 #include "FrameCore.h"
 #include "ListingText.h"
+#include "QuerySql.h"
 #include "TableListRules.h"
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 constexpr int32_t kObjectCatalogPage = 2;
 constexpr int32_t kQueryObjectType = 5;
 constexpr int32_t kHiddenQueryFlags = 3;
+
 
 }  // namespace
 
@@ -23,6 +25,8 @@ void CFrameCore::ListQueries()
 
     int namelessCount = 0;
     m_queriesRoot = 0;  // made when the first query of this run comes
+    m_result.queries.clear();
+    std::vector<ScannedQuery> listed;
     m_deletedQueryRows.clear();
     m_liveQueryIds.clear();
     int nameColumn = -1;
@@ -69,23 +73,30 @@ void CFrameCore::ListQueries()
             if (entry.name.empty())
                 entry.name = u"Query_" + DecimalText(++namelessCount);
             m_liveQueryIds.insert(entry.id);
-            InsertQueryItem(entry.id, entry.name);
+            listed.push_back(ScannedQuery{entry.name, entry.name, entry.id, 0, false});
         });
+    AddQueries(std::move(listed));
 }
 
-void CFrameCore::InsertQueryItem(int32_t id, const std::u16string& name)
+void CFrameCore::AddQueries(std::vector<ScannedQuery> listed)
 {
-    if (m_queriesRoot == 0) {
-        m_queriesRoot = m_ui.TreeInsertFirst(TREE_ROOT, u"QUERIES");
-        TreeNodeData group;
-        group.kind = NodeGroup;
-        m_ui.TreeSetTag(m_queriesRoot, group);
-    }
-    TreeNodeData tag;
-    tag.kind = NodeQuery;
-    tag.id = id;
-    tag.text = name;
-    InsertCheckedItem(m_queriesRoot, name, tag);
+    for (ScannedQuery& query : listed)
+        query.type = QueryTypeOf(query.id);
+    // The result shows them above the queries listed before, the last one first.
+    m_result.queries.insert(m_result.queries.begin(), std::make_move_iterator(listed.rbegin()),
+                            std::make_move_iterator(listed.rend()));
+    DrawQueries(listed.size());
+}
+
+int32_t CFrameCore::QueryTypeOf(int32_t id) const
+{
+    // The flag of the query's type row; the last one counts when there are several.
+    int32_t type = 0;
+    if (const auto rows = m_result.queryDefinitions.find(id); rows != m_result.queryDefinitions.end())
+        for (const QueryRow& row : rows->second)
+            if (row.attribute == QUERY_ATTR_TYPE)
+                type = row.flag;
+    return type;
 }
 
 void CFrameCore::ListDeletedQueries()
@@ -93,13 +104,15 @@ void CFrameCore::ListDeletedQueries()
     if (!m_pReader || m_options.showDeletedRecords == 0)
         return;
     std::set<int32_t> listed;
+    std::vector<ScannedQuery> deleted;
     for (const CatalogEntry& entry : m_deletedQueryRows) {
         // A deleted row of a live query's id is an old name of that query; a query whose
         // definition rows are gone has nothing left to show.
-        if (m_liveQueryIds.count(entry.id) != 0 || m_queryMap.count(entry.id) == 0)
+        if (m_liveQueryIds.count(entry.id) != 0 || m_result.queryDefinitions.count(entry.id) == 0)
             continue;
         if (!IsCleanObjectName(entry.name) || !listed.insert(entry.id).second)
             continue;
-        InsertQueryItem(entry.id, entry.name + DELETED_OBJECT_SUFFIX);
+        deleted.push_back(ScannedQuery{entry.name, entry.name + DELETED_OBJECT_SUFFIX, entry.id, 0, true});
     }
+    AddQueries(std::move(deleted));
 }

@@ -17,6 +17,8 @@
 
 #include "QuerySql.h"
 
+#include "FrameCore.h"
+
 #include "ListingText.h"
 #include "QuerySqlJoins.h"
 #include "SqlNames.h"
@@ -537,6 +539,12 @@ std::u16string BuildFromText(const QueryAttributeLists& lists, int32_t queryType
 std::u16string AccessQuerySql(const std::vector<QueryRow>& rows, int32_t objectId)
 {
     return RebuildQuerySql(GroupQueryRows(rows, objectId), QuerySqlLayout::Access).text;
+}
+
+std::u16string QuerySqlText(const CScanResult& result, int32_t objectId)
+{
+    const auto rows = result.queryDefinitions.find(objectId);
+    return rows == result.queryDefinitions.end() ? std::u16string() : BuildQueryText(GroupQueryRows(rows->second, objectId));
 }
 
 // ---- the frame's steps ----

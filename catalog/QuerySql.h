@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameCore.h"
+#include "ScanResult.h"
 
 // Rows of one query keyed by attribute, each list in load order.
 using QueryAttributeLists = std::map<int32_t, std::vector<QueryRow>>;
@@ -82,3 +82,7 @@ std::u16string BuildFromText(const QueryAttributeLists& lists, int32_t queryType
 // The text in Access's layout of the query `objectId` among `rows`, for callers without a frame
 // (saving queries into another database).
 std::u16string AccessQuerySql(const std::vector<QueryRow>& rows, int32_t objectId);
+
+// The SQL text of the saved query `objectId` of a scan result, as the query box shows it;
+// empty when the query catalog holds no row of it.
+std::u16string QuerySqlText(const CScanResult& result, int32_t objectId);

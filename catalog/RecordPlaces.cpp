@@ -18,10 +18,10 @@ constexpr size_t kRowsPerBatch = 16384;
 
 }  // namespace
 
-void CFrameCore::FillRecordPlaces()
+int64_t CFrameCore::LoadRecordPlaces(TableLoad& load)
 {
     MdbParent& reader = *m_pReader;
-    const bool showDeleted = m_options.showDeletedRecords == 1;
+    const bool showDeleted = load.includeDeleted;
 
     CRecordRows batch;
     batch.Reserve(kFirstRowsBatch);
@@ -60,29 +60,21 @@ void CFrameCore::FillRecordPlaces()
         else
             batch.AppendTexts(line, 0);
     };
-    WalkTableSlots(m_nCurrentTablePage, [&](int slot, int32_t page) {
-        RowPlace place;
-        if (!reader.FindRowPlace(slot, place))
-            return;
-        // A row on a page that the table's usage map does not count: shown as recovered data,
-        // hidden with the deleted rows.
-        if ((place.deleted || place.orphaned) && !showDeleted)
-            return;
-        const RowStatus status = place.deleted ? RowStatus::Deleted : place.orphaned ? RowStatus::Orphaned : RowStatus::Live;
+    load.place = [&](const RowPlace& place, int32_t page, int slot, RowStatus status) {
         if (!formatter && shareable) {
             formatter = CRecordFormatter::Create(reader, showDeleted);
             shareable = formatter != nullptr;
         }
         const CRowTexts::InPlace inPlace = formatter && page >= 0 ? texts.JudgeBlankInPlace(place) : CRowTexts::InPlace::NeedsGeneral;
         if (inPlace == CRowTexts::InPlace::NoRow)
-            return;
+            return RowVerdict::Skipped;
         if (inPlace == CRowTexts::InPlace::Made) {
             if (!texts.AllBlank())
                 appendPlace(page, slot, status);
         } else {
             RowCells cells = reader.CrackRow(place.start, place.end);
             if (cells.empty())
-                return;
+                return RowVerdict::Skipped;
             if (place.deleted)
                 cells[0].rowDeleted = 1;
             if (place.orphaned)
@@ -93,12 +85,16 @@ void CFrameCore::FillRecordPlaces()
             HandOverRows(batch, linesShown);
             batchLimit = kRowsPerBatch;
         }
-    }, [&] {
+        return RowVerdict::Listed;
+    };
+    load.firstPageDone = [&] {
         // The lines of the first page go to the list before the row total is taken.
         HandOverRows(batch, linesShown);
         batchLimit = kRowsPerBatch;
-    });
+    };
+    const int64_t listed = LoadTable(load);
     HandOverRows(batch, linesShown);
+    return listed;
 }
 
 void CFrameCore::HandOverRows(CRecordRows& batch, size_t& linesShown)

@@ -15,7 +15,6 @@ constexpr int kMaxListColumns = CFrameCore::kMaxRecordColumns;
 constexpr int kColumnWidth = 200;
 // Lines go to the list in blocks of this many.
 constexpr size_t kLinesPerBatch = 4096;
-const char16_t* const kStatusHeading = u"Status";
 
 std::u16string CountedCaption(const std::u16string& table, size_t lines)
 {
@@ -63,12 +62,12 @@ int CFrameCore::OnTreeItemClicked(TreeItem item)
     case NodeTable:
         m_nCurrentTablePage = tag->id;
         m_ui.ProgressShow(true);
-        SendLogLine(u"Please wait while " + m_strCurrentTable + u" Table is scanning....");
+        LogTableLoadStart(m_strCurrentTable);
         StartCoreWorker(&CFrameCore::RecordLoadWorker);
         return 1;
     case NodeQuery: {
-        auto it = m_queryMap.find(tag->id);
-        if (it != m_queryMap.end())
+        auto it = m_result.queryDefinitions.find(tag->id);
+        if (it != m_result.queryDefinitions.end())
             ShowQuerySql(it->second, tag->id);
         SetRunning(0);
         return 1;
@@ -81,39 +80,55 @@ int CFrameCore::OnTreeItemClicked(TreeItem item)
 
 int CFrameCore::RecordLoadWorker()
 {
-    const int32_t page = m_nCurrentTablePage;
-    if (!m_pReader || page < 0 || static_cast<uint64_t>(page) > m_pReader->m_nPageCount) {
+    const bool includeDeleted = m_options.showDeletedRecords == 1;
+    TableLoad load;
+    load.page = m_nCurrentTablePage;
+    load.includeDeleted = includeDeleted;
+    load.begin = [&](const TableColumns& columns) { return SetupRecordColumns(columns); };
+    // The record list takes the rows itself (as texts or as places) through the walk below.
+    if (LoadRecordList(load) < 0) {
         SetRunning(0);
         m_ui.ProgressShow(false);
         return 1;
     }
-    m_pReader->ParseTableDef(page);
-    SetupRecordColumns();
-    FillRecordRows();
     SetRunning(0);
     m_ui.ProgressShow(false);
 
     const size_t lines = m_ui.RecordLineCount();
     if (lines > 0)
         ShowCaption(CountedCaption(m_strCurrentTable, lines));
-    const std::string count = std::to_string(lines);
-    SendLogLine(m_strCurrentTable + u"[" + std::u16string(count.begin(), count.end()) + u"] records found.");
+    LogRecordsFound(m_strCurrentTable, lines);
     return 1;
 }
 
-void CFrameCore::SetupRecordColumns()
+void CFrameCore::LogTableLoadStart(const std::u16string& name)
 {
-    if (!m_pReader)
-        return;
-    const int n = CurrentColumnCount();
+    SendLogLine(u"Please wait while " + name + u" Table is scanning....");
+}
+
+void CFrameCore::LogRecordsFound(const std::u16string& name, uint64_t count)
+{
+    SendLogLine(name + u"[" + DecimalText(static_cast<long long>(count)) + u"] records found.");
+}
+
+void CFrameCore::RestoreCurrentTable(int32_t page)
+{
+    m_nCurrentTablePage = page;
+    if (m_pReader && page > 0 && static_cast<uint64_t>(page) <= m_pReader->m_nPageCount)
+        m_pReader->ParseTableDef(page);
+}
+
+bool CFrameCore::SetupRecordColumns(const TableColumns& columns)
+{
     int i = 0;
-    for (; i < n && i < kMaxListColumns && !m_bStopRequested.load(); ++i)
-        m_ui.RecordInsertColumn(i, m_pReader->GetColumnName(i), kColumnWidth);
+    for (; i < columns.tableColumns && !m_bStopRequested.load(); ++i)
+        m_ui.RecordInsertColumn(i, columns.headings[static_cast<size_t>(i)], kColumnWidth);
     // Deleted rows, when they are listed, carry their mark in a column after the table's.
-    if (m_options.showDeletedRecords == 1 && !m_bStopRequested.load()) {
-        m_ui.RecordInsertColumn(i, kStatusHeading, kColumnWidth);
+    if (columns.statusColumn && !m_bStopRequested.load()) {
+        m_ui.RecordInsertColumn(i, columns.headings.back(), kColumnWidth);
         m_nStatusColumn = i;
     }
+    return true;
 }
 
 void CFrameCore::HandOverLines(CRecordLines& batch, size_t& linesShown)
@@ -137,27 +152,26 @@ void CFrameCore::ShowLoadingCaption(size_t linesShown)
         ShowCaption(CountedCaption(m_strCurrentTable, linesShown));
 }
 
-void CFrameCore::FillRecordRows()
+int64_t CFrameCore::LoadRecordList(TableLoad& load)
 {
     if (!m_pReader)
-        return;
-    if (m_ui.RecordTakesRowPlaces()) {
-        FillRecordPlaces();
-        return;
-    }
+        return -1;
+    if (m_ui.RecordTakesRowPlaces())
+        return LoadRecordPlaces(load);
     MdbParent& reader = *m_pReader;
-    const bool showDeleted = m_options.showDeletedRecords == 1;
-
     CRecordLines batch;
     size_t linesShown = m_ui.RecordLineCount();
-    WalkRecordRows(m_nCurrentTablePage, [&](RowCells& cells, int32_t page, std::u16string_view status) {
+    load.cells = [&](RowCells& cells, int32_t page, int, RowStatus status) {
         // A row of blank cells takes no line.
-        if (!AppendRowLine(reader, cells, page, status, showDeleted, batch))
-            return;
+        if (!AppendRowLine(reader, cells, page, RowStatusText(status), load.includeDeleted, batch))
+            return RowVerdict::Skipped;
         if (batch.LineCount() >= kLinesPerBatch)
             HandOverLines(batch, linesShown);
-    });
+        return RowVerdict::Listed;
+    };
+    const int64_t listed = LoadTable(load);
     HandOverLines(batch, linesShown);
+    return listed;
 }
 
 void CFrameCore::ClearRecordList(int count)

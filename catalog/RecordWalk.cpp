@@ -1,5 +1,5 @@
-// The walk over the rows of one table as the record list takes them: page by page, slot by
-// slot, with the progress bar and the status text of each row.
+// Loading one table: its definition, then the walk over its rows as the record list takes
+// them, page by page and slot by slot, with the progress bar and the status of each row.
 
 #include <algorithm>
 #include <bitset>
@@ -9,6 +9,8 @@
 #include "RecordRows.h"
 
 namespace {
+
+const char16_t* const kStatusHeading = u"Status";
 
 // Row offsets lie below the largest page size.
 constexpr int kMaxPageBytes = 4096;
@@ -48,7 +50,66 @@ private:
 
 }  // namespace
 
-void CFrameCore::WalkTableSlots(int32_t table, const std::function<void(int slot, int32_t page)>& visitSlot,
+int64_t CFrameCore::LoadTable(const TableLoad& load)
+{
+    if (!m_pReader || load.page < 0 || static_cast<uint64_t>(load.page) > m_pReader->m_nPageCount)
+        return -1;
+    MdbParent& reader = *m_pReader;
+    TableColumns columns;
+    columns.definitionRead = reader.ParseTableDef(load.page);
+    m_nCurrentTablePage = load.page;
+    if (load.adjustDefinition)
+        load.adjustDefinition();
+    columns.columnCount = CurrentColumnCount();
+    columns.tableColumns = std::clamp(columns.columnCount, 0, kMaxRecordColumns);
+    for (int i = 0; i < columns.tableColumns; ++i)
+        columns.headings.push_back(reader.GetColumnName(i));
+    for (size_t c = 0; c < static_cast<size_t>(columns.tableColumns) && c < reader.Columns().size(); ++c)
+        columns.types.push_back(reader.Columns()[c].TypeCode());
+    columns.statusColumn = load.includeDeleted;
+    if (columns.statusColumn)
+        columns.headings.push_back(kStatusHeading);
+    if (load.begin && !load.begin(columns))
+        return 0;
+
+    int64_t listed = 0;
+    bool stopped = false;
+    const auto take = [&](RowVerdict verdict) {
+        if (verdict == RowVerdict::Listed)
+            ++listed;
+        stopped = verdict == RowVerdict::Stop;
+        return !stopped;
+    };
+    const auto statusOf = [](bool deleted, bool orphaned) {
+        return deleted ? RowStatus::Deleted : orphaned ? RowStatus::Orphaned : RowStatus::Live;
+    };
+    if (load.place) {
+        WalkTableSlots(load.page, [&](int slot, int32_t page) {
+            RowPlace place;
+            if (!reader.FindRowPlace(slot, place))
+                return true;
+            // A row on a page that the table's usage map does not count: shown as recovered
+            // data, hidden with the deleted rows.
+            if ((place.deleted || place.orphaned) && !load.includeDeleted)
+                return true;
+            return take(load.place(place, page, slot, statusOf(place.deleted, place.orphaned)));
+        }, load.firstPageDone);
+    } else if (load.cells) {
+        WalkTableSlots(load.page, [&](int slot, int32_t page) {
+            RowCells cells = reader.GetRow(slot);
+            if (cells.empty())
+                return true;
+            const bool deleted = cells[0].rowDeleted != 0;
+            const bool orphaned = cells[0].rowOrphaned != 0;
+            if ((deleted || orphaned) && !load.includeDeleted)
+                return true;  // the cells go with the array
+            return take(load.cells(cells, page, slot, statusOf(deleted, orphaned)));
+        }, load.firstPageDone);
+    }
+    return listed;
+}
+
+void CFrameCore::WalkTableSlots(int32_t table, const std::function<bool(int slot, int32_t page)>& visitSlot,
                                 const std::function<void()>& firstPageDone)
 {
     if (IsRunning() == 0 || !m_pReader)
@@ -75,7 +136,8 @@ void CFrameCore::WalkTableSlots(int32_t table, const std::function<void(int slot
         countRows();
 
     CPageRowPlaces places;
-    for (int64_t b = 1; IsRunning() == 1; ++b) {
+    bool visiting = true;
+    for (int64_t b = 1; visiting && IsRunning() == 1; ++b) {
         if (!counted && b > 1) {
             firstPageDone();
             // The count walks the table's pages itself; the walk then goes on after the page
@@ -102,7 +164,10 @@ void CFrameCore::WalkTableSlots(int32_t table, const std::function<void(int slot
                 ++repeated;
                 continue;
             }
-            visitSlot(i, page);
+            if (!visitSlot(i, page)) {
+                visiting = false;
+                break;
+            }
         }
         if (repeated > 0)
             SendLogLine(u"Page " + DecimalText(page) + u": " + DecimalText(repeated) +
@@ -114,43 +179,4 @@ void CFrameCore::WalkTableSlots(int32_t table, const std::function<void(int slot
         countRows();
     }
     m_ui.ProgressSetPos(static_cast<int64_t>(total) + 1);
-}
-
-void CFrameCore::WalkRecordRows(int32_t table, const RecordRowVisitor& visit)
-{
-    WalkRecordPlaces(table, [&](RowCells& cells, int32_t page, int, RowStatus status) {
-        visit(cells, page, RowStatusText(status));
-    });
-}
-
-void CFrameCore::WalkRecordPlaces(int32_t table, const RecordPlaceVisitor& visit, const std::function<void()>& firstPageDone)
-{
-    const bool showDeleted = m_options.showDeletedRecords == 1;
-    auto visitSlot = [&](int slot, int32_t page) {
-        RowCells cells = m_pReader->GetRow(slot);
-        if (cells.empty())
-            return;
-        const bool deleted = cells[0].rowDeleted != 0;
-        // A row on a page that the table's usage map does not count: shown as recovered
-        // data, hidden with the deleted rows.
-        const bool orphaned = cells[0].rowOrphaned != 0;
-        if ((deleted || orphaned) && !showDeleted)
-            return;  // the cells go with the array
-        visit(cells, page, slot, deleted ? RowStatus::Deleted : orphaned ? RowStatus::Orphaned : RowStatus::Live);
-    };
-    WalkTableSlots(table, visitSlot, firstPageDone);
-}
-
-void CFrameCore::WalkRowPlaces(int32_t table, const RowPlaceVisitor& visit)
-{
-    const bool showDeleted = m_options.showDeletedRecords == 1;
-    WalkTableSlots(table, [&](int slot, int32_t page) {
-        RowPlace place;
-        if (!m_pReader->FindRowPlace(slot, place))
-            return;
-        if ((place.deleted || place.orphaned) && !showDeleted)
-            return;
-        const RowStatus status = place.deleted ? RowStatus::Deleted : place.orphaned ? RowStatus::Orphaned : RowStatus::Live;
-        visit(place, page, RowStatusText(status));
-    });
 }

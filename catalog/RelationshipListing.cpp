@@ -1,6 +1,6 @@
 // The relationships of the relationship catalog (the system table defined on page 5): one
-// item per row, that is per column pair of a relationship, under the group root
-// "RELATIONSHIPS".
+// entry per row, that is per column pair of a relationship; the tree shows each under the
+// group root "RELATIONSHIPS".
 
 #include <algorithm>
 #include <array>
@@ -28,7 +28,18 @@ void CFrameCore::ListRelationships()
     MdbParent& reader = *m_pReader;
 
     m_relationshipsRoot = 0;  // made when the first relationship of this run comes
-    m_relationshipRows.clear();
+    m_result.relationships.clear();
+    std::vector<ScannedRelationship> listed;  // in catalog order
+    const auto list = [&](const std::array<std::u16string, REL_FIELDS>& texts, bool deleted) {
+        listed.push_back(ScannedRelationship{texts[REL_NAME] + (deleted ? DELETED_OBJECT_SUFFIX : u""),
+                                             texts[REL_OBJECT], texts[REL_COLUMN], texts[REL_REFERENCED_OBJECT],
+                                             texts[REL_REFERENCED_COLUMN], TextToInt(texts[REL_GRBIT]), deleted});
+    };
+    // The tree shows the last one first.
+    const auto publish = [&] {
+        m_result.relationships.assign(std::make_move_iterator(listed.rbegin()), std::make_move_iterator(listed.rend()));
+        DrawRelationships();
+    };
     const bool showSystemTables = m_options.showSystemTables != 0;
     std::vector<std::array<std::u16string, REL_FIELDS>> liveRows;
     std::vector<std::array<std::u16string, REL_FIELDS>> deletedRows;
@@ -63,17 +74,19 @@ void CFrameCore::ListRelationships()
                 deletedRows.push_back(std::move(texts));
                 return;
             }
-            InsertRelationshipItem(texts.data(), u"");
+            list(texts, false);
             liveRows.push_back(std::move(texts));
         });
 
-    if (m_options.showDeletedRecords == 0)
+    if (m_options.showDeletedRecords == 0) {
+        publish();
         return;
+    }
     const auto sameColumns = [](const std::array<std::u16string, REL_FIELDS>& a,
                                 const std::array<std::u16string, REL_FIELDS>& b) {
         return std::equal(a.begin(), a.begin() + REL_GRBIT, b.begin());
     };
-    std::vector<std::array<std::u16string, REL_FIELDS>> listed;
+    std::vector<std::array<std::u16string, REL_FIELDS>> listedDeleted;
     for (const auto& texts : deletedRows) {
         bool clean = true;
         for (int i = 0; i < REL_GRBIT; ++i)
@@ -82,32 +95,10 @@ void CFrameCore::ListRelationships()
             continue;
         const auto repeats = [&](const std::array<std::u16string, REL_FIELDS>& other) { return sameColumns(other, texts); };
         // A deleted row that repeats a live column pair adds nothing.
-        if (std::any_of(liveRows.begin(), liveRows.end(), repeats) || std::any_of(listed.begin(), listed.end(), repeats))
+        if (std::any_of(liveRows.begin(), liveRows.end(), repeats) || std::any_of(listedDeleted.begin(), listedDeleted.end(), repeats))
             continue;
-        InsertRelationshipItem(texts.data(), DELETED_OBJECT_SUFFIX);
-        listed.push_back(texts);
+        list(texts, true);
+        listedDeleted.push_back(texts);
     }
-}
-
-void CFrameCore::InsertRelationshipItem(const std::u16string* texts, const std::u16string& nameSuffix)
-{
-    if (m_relationshipsRoot == 0) {
-        m_relationshipsRoot = m_ui.TreeInsertFirst(TREE_ROOT, u"RELATIONSHIPS");
-        TreeNodeData group;
-        group.kind = NodeGroup;
-        m_ui.TreeSetTag(m_relationshipsRoot, group);
-    }
-    const std::u16string text = u"RELATION : " + texts[REL_NAME] + nameSuffix + u" ||" + u"TABLES : " +
-                                texts[REL_OBJECT] + u"->" + texts[REL_REFERENCED_OBJECT] + u" ||" + u"FIELDS : " +
-                                texts[REL_COLUMN] + u"->" + texts[REL_REFERENCED_COLUMN] + u" \n";
-    const TreeItem item = m_ui.TreeInsertFirst(m_relationshipsRoot, text);
-    TreeNodeData tag;
-    tag.kind = NodeRelationship;
-    tag.extra = TextToInt(texts[REL_GRBIT]);
-    m_relationshipTags.push_back(tag);
-    m_relationshipRows.push_back(RelationshipRow{texts[REL_NAME] + nameSuffix, texts[REL_OBJECT], texts[REL_COLUMN],
-                                                 texts[REL_REFERENCED_OBJECT], texts[REL_REFERENCED_COLUMN],
-                                                 tag.extra});
-    m_ui.TreeSetTag(item, tag);
-    m_ui.TreeSetCheck(item, true);
+    publish();
 }

@@ -63,13 +63,13 @@ void CFrameCore::ReleaseReaderHoldOn(const std::string& path)
     }
 }
 
-CFrameCore::AcceptResult CFrameCore::AcceptScanOptions(const std::string& path, int modeIndex, int versionChoice,
+CFrameCore::AcceptOutcome CFrameCore::AcceptScanOptions(const std::string& path, int modeIndex, int versionChoice,
                                                        bool showSystemTables, bool showDeletedRecords)
 {
     struct stat named {};
     if (path.empty() || ::stat(path.c_str(), &named) != 0) {
         m_ui.MessageBox(MSG_INVALID_PATH, MsgButtons::Ok, MsgIcon::Information);
-        return AcceptResult::InvalidPath;
+        return {AcceptResult::InvalidPath, MSG_INVALID_PATH};
     }
     m_options.filePath = path;
     m_options.mode = modeIndex == 1 ? 2 : 1;
@@ -79,7 +79,7 @@ CFrameCore::AcceptResult CFrameCore::AcceptScanOptions(const std::string& path, 
     m_fileProbe.SetLock(m_fileLock);
     if (m_fileProbe.Open(path) != CReadOnlyFile::OpenResult::Ok) {
         m_ui.MessageBox(MSG_FILE_IN_USE, MsgButtons::Ok, MsgIcon::Information);
-        return AcceptResult::FileInUse;
+        return {AcceptResult::FileInUse, MSG_FILE_IN_USE};
     }
 
     if (m_pReader) {
@@ -94,7 +94,7 @@ CFrameCore::AcceptResult CFrameCore::AcceptScanOptions(const std::string& path, 
     if (!selected.reader) {
         // The probe stays open until the next OK closes it.
         m_ui.MessageBox(selected.message, MsgButtons::Ok, MsgIcon::Information);
-        return AcceptResult::DetectionFailed;
+        return {AcceptResult::DetectionFailed, selected.message};
     }
     m_pReader = std::move(selected.reader);
     m_pReader->m_file.SetLock(m_fileLock);
@@ -104,7 +104,7 @@ CFrameCore::AcceptResult CFrameCore::AcceptScanOptions(const std::string& path, 
 
     m_options.showDeletedRecords = showDeletedRecords ? 1 : 0;
     m_options.showSystemTables = showSystemTables ? 1 : 0;
-    return AcceptResult::Accepted;
+    return {};
 }
 
 std::u16string CFrameCore::VersionWarning(const CReadOnlyFile& probe, int versionChoice, int fileVersion)
@@ -133,12 +133,14 @@ int CFrameCore::ScanWorker()
     }
     m_pReader->m_pFrame = this;
 
-    // A run replaces the tree of the previous one.
+    // A run replaces the result and the tree of the previous one.
     ReleaseRootTags();
+    m_result = CScanResult{};
+    m_result.scanned = true;
+    m_result.versionWarning = m_strVersionWarning;
     m_queriesRoot = 0;
     m_relationshipsRoot = 0;
     m_relationshipTags.clear();
-    m_relationshipRows.clear();
     m_ui.TreeDeleteAll();
     m_tablesRoot = m_ui.TreeInsertFirst(TREE_ROOT, u"Tables");
 
@@ -157,7 +159,6 @@ int CFrameCore::ScanWorker()
         SendLogLine(u"User has selected \"Deleted records\" option.");
     if (!m_strVersionWarning.empty())
         SendLogLine(m_strVersionWarning);
-    m_bCatalogUnreadable = false;
 
     // Each step returns early on a stop request; the run still goes through all of them.
     if (m_options.mode == 2) {
@@ -181,7 +182,7 @@ int CFrameCore::ScanWorker()
     SendLogLine(MSG_SCAN_COMPLETED);
     m_ui.TreeExpand(m_tablesRoot);
     m_ui.MessageBox(MSG_SCAN_COMPLETED, MsgButtons::Ok, MsgIcon::Information);
-    if (m_options.mode == 1 && m_bCatalogUnreadable)
+    if (m_options.mode == 1 && m_result.catalogUnreadable)
         m_ui.MessageBox(MSG_CATALOG_UNREADABLE, MsgButtons::Ok, MsgIcon::Information);
     return 1;
 }

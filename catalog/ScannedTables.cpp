@@ -34,17 +34,18 @@ bool CFrameCore::ListScannedTables(int build)
     m_ui.ProgressSetRange(0, count);
     AppendLog(u"Listing tables...");
 
+    m_tableList.clear();
     for (int i = 0; i < count && !m_bStopRequested; ++i) {
         m_ui.ProgressSetPos(i);
         const int32_t page = (*m_pTdefPageArray)[i];
         if (continuations.count(page) != 0)
             continue;
-        if (build != 0) {
-            TreeNodeData tag;
-            tag.kind = NodeTable;
-            tag.id = page;
-            InsertCheckedItem(m_tablesRoot, u"Table " + DecimalText(page), tag);
-        }
+        const std::u16string name = u"Table " + DecimalText(page);
+        m_tableList.push_back(TableEntry{page, name, false, name});
+    }
+    if (build != 0) {
+        PublishTables();
+        DrawTables();
     }
     m_ui.ProgressSetPos(count);
     return true;

@@ -66,7 +66,7 @@ bool CTableListBuilder::Accept(int32_t id, std::u16string name, uint64_t pageCou
         --m_nPosition;
         return false;
     }
-    m_list.push_back(TableEntry{id, std::move(name)});
+    m_list.push_back(TableEntry{id, name, false, name});
     m_nPosition = static_cast<int>(m_list.size()) - 1;
     IndexEntry(m_nPosition);
     const size_t before = m_list.size();

@@ -99,7 +99,7 @@ bool CFrameCore::SearchTableCatalog(int)
             continue;
         for (CatalogTableRow& row : rows) {
             if (!row.live) {
-                m_deletedTableRows.push_back(TableEntry{row.id, std::move(row.name)});
+                m_deletedTableRows.push_back(TableEntry{row.id, std::move(row.name), false, {}});
                 continue;
             }
             ++m_nListPosition;
@@ -163,7 +163,7 @@ bool CFrameCore::ListTables(int build)
             id = CheckTableDefinitionPage(id);
             if (!live) {
                 --m_nListPosition;
-                m_deletedTableRows.push_back(TableEntry{id, std::move(name)});
+                m_deletedTableRows.push_back(TableEntry{id, std::move(name), false, {}});
                 return;
             }
             builder.Accept(id, std::move(name), reader.m_nPageCount, showSystemTables);
@@ -172,13 +172,14 @@ bool CFrameCore::ListTables(int build)
         AppendDeletedTables(builder);
     // No table, and not one row of the catalog could be read: the file's tables can still be
     // found by the page scan.
-    m_bCatalogUnreadable = m_tableList.empty() && !catalogRowRead && !m_bStopRequested;
-    if (m_bCatalogUnreadable)
+    m_result.catalogUnreadable = m_tableList.empty() && !catalogRowRead && !m_bStopRequested;
+    if (m_result.catalogUnreadable)
         AppendLog(MSG_CATALOG_UNREADABLE);
 
     if (build != 0) {
         CollectIndexes();
-        FillTableTree();
+        PublishTables();
+        DrawTables();
     }
     m_ui.ProgressSetPos(rowCount);
     return !m_tableList.empty();
@@ -205,7 +206,10 @@ void CFrameCore::AppendDeletedTables(CTableListBuilder& builder)
         if (!listed.insert({row.id, name}).second || !reader.ParseTableDef(row.id))
             continue;
         ++m_nListPosition;
-        builder.Accept(row.id, name + DELETED_OBJECT_SUFFIX, reader.m_nPageCount, showSystemTables);
+        if (builder.Accept(row.id, name + DELETED_OBJECT_SUFFIX, reader.m_nPageCount, showSystemTables)) {
+            m_tableList.back().deleted = true;
+            m_tableList.back().catalogName = name;
+        }
     }
 }
 
@@ -223,33 +227,59 @@ void CFrameCore::CollectIndexes()
     reader.m_bCollectIndexes = 0;
 }
 
-void CFrameCore::FillTableTree()
+std::vector<ScannedColumn> CFrameCore::CurrentColumns()
 {
-    // The indexes of each table page, in the order they were collected.
+    MdbParent& reader = *m_pReader;
+    std::vector<ScannedColumn> columns;
+    const int n = std::min<int>(reader.TdefColumnCount(), static_cast<int>(reader.Columns().size()));
+    for (int i = 0; i < n && i < kMaxRecordColumns; ++i) {
+        const ColumnDef& def = reader.Columns()[static_cast<size_t>(i)];
+        ScannedColumn column;
+        column.name = reader.GetColumnName(i);
+        column.type = def.TypeCode();
+        // Jet 3 stores a text length in characters of its code page, Jet 4 in UTF-16 bytes.
+        const uint16_t bytes = def.Length();
+        column.textLength = reader.Generation() == 3 ? bytes : static_cast<uint16_t>(bytes / 2);
+        column.precision = def.Precision();
+        column.scale = def.Scale();
+        columns.push_back(std::move(column));
+    }
+    return columns;
+}
+
+void CFrameCore::PublishTables()
+{
+    MdbParent& reader = *m_pReader;
+    // The indexes of each table page, in the order the definitions hold them.
     std::unordered_map<int32_t, std::vector<const IndexDef*>> indexesByTable;
-    for (const IndexDef& index : m_pReader->m_indexes)
+    for (const IndexDef& index : reader.m_indexes)
         indexesByTable[index.tablePage].push_back(&index);
 
+    // Each definition is read once, however many entries name its page.
+    std::unordered_map<int32_t, std::pair<bool, std::vector<ScannedColumn>>> definitions;
+    std::vector<ScannedTable> tables;
+    tables.reserve(m_tableList.size());
     for (size_t m = 0; m < m_tableList.size(); ++m) {
         TableEntry& entry = m_tableList[m];
         if (TrimText(entry.name).empty())
-            entry.name = u"RecoveredTable_" + DecimalText(static_cast<long long>(m));
-        TreeNodeData tag;
-        tag.kind = NodeTable;
-        tag.id = entry.id;
-        const TreeItem tableItem = InsertCheckedItem(m_tablesRoot, entry.name, tag);
-
-        const auto indexes = indexesByTable.find(entry.id);
-        if (indexes == indexesByTable.end())
-            continue;
-        const TreeItem group = m_ui.TreeInsertFirst(tableItem, u"INDEXES");
-        for (const IndexDef* index : indexes->second) {
-            if (index->isForeignKey)
-                continue;
-            const TreeItem indexItem = m_ui.TreeInsertFirst(group, index->name);
-            m_ui.TreeInsertFirst(indexItem, u"Column Names : " + index->columnList);
-            m_ui.TreeInsertFirst(indexItem, index->isPrimary ? u"IsPrimary : TRUE" : u"IsPrimary : FALSE");
-            m_ui.TreeInsertFirst(indexItem, index->isUnique ? u"IsUnique : TRUE" : u"IsUnique : FALSE");
-        }
+            entry.name = entry.catalogName = u"RecoveredTable_" + DecimalText(static_cast<long long>(m));
+        ScannedTable table;
+        table.name = entry.catalogName.empty() ? entry.name : entry.catalogName;
+        table.listedName = entry.name;
+        table.page = entry.id;
+        table.deleted = entry.deleted;
+        auto [definition, added] = definitions.try_emplace(entry.id);
+        if (added && !m_bStopRequested && entry.id >= 0 && static_cast<uint64_t>(entry.id) <= reader.m_nPageCount &&
+            reader.ParseTableDef(entry.id))
+            definition->second = {true, CurrentColumns()};
+        table.definitionRead = definition->second.first;
+        table.columns = definition->second.second;
+        if (const auto indexes = indexesByTable.find(entry.id); indexes != indexesByTable.end() && entry.id != 0)
+            for (const IndexDef* index : indexes->second)
+                table.indexes.push_back(ScannedIndex{index->name, index->columns, index->isPrimary != 0,
+                                                     index->isUnique != 0, index->isForeignKey != 0});
+        tables.push_back(std::move(table));
     }
+    // The tree shows the list from its last entry to its first.
+    m_result.tables.assign(std::make_move_iterator(tables.rbegin()), std::make_move_iterator(tables.rend()));
 }

@@ -36,106 +36,121 @@ std::vector<std::u16string> CCliUi::Headings() const
 
 CCliSession::CCliSession() : m_core(m_ui)
 {
-    m_core.m_fileLock = CReadOnlyFile::Lock::Shared;
+    m_core.SetFileLock(CReadOnlyFile::Lock::Shared);
     m_ui.m_onMessage = [this](const CHeadlessUi::Message& m) {
-        // The dialog's refusals are told by the file's own check; confirmations are not news
-        // on a terminal.
-        if (m_bAccepting) {
-            m_strAcceptMessage = m.text;
-            return;
-        }
-        if (m.text == MSG_SCAN_COMPLETED || m.text == MSG_LOG_SAVED || m.text == MSG_SELECT_CORRUPT_FILE)
-            return;
-        std::fprintf(stderr, "%s\n", U16ToUtf8(m.text).c_str());
+        if (!m_bQuiet)
+            std::fprintf(stderr, "%s\n", U16ToUtf8(m.text).c_str());
     };
 }
 
 bool CCliSession::Scan(const CliOptions& options)
 {
     const std::string& path = options.positional.at(0);
-    if (const std::string problem = FileProblem(path, m_core.m_fileLock, options.versionChoice); !problem.empty()) {
+    if (const std::string problem = FileProblem(path, m_core.FileLock(), options.versionChoice); !problem.empty()) {
         PrintFileProblem(path, problem);
         return false;
     }
-    bool accepted = false;
+    CFrameCore::AcceptOutcome accept{CFrameCore::AcceptResult::InvalidPath, {}};
     m_ui.m_scanOptionsDialog = [&] {
-        m_bAccepting = true;
-        accepted = m_core.AcceptScanOptions(path, options.modeIndex, options.versionChoice, options.systemTables,
-                                            !options.hideDeleted) == CFrameCore::AcceptResult::Accepted;
-        if (accepted && options.codePage != 0)
-            m_core.m_pReader->SetCodePage(static_cast<uint16_t>(options.codePage));
-        m_bAccepting = false;
-        return accepted;
+        accept = m_core.AcceptScanOptions(path, options.modeIndex, options.versionChoice, options.systemTables,
+                                          !options.hideDeleted);
+        if (accept.Accepted() && options.codePage != 0)
+            m_core.Reader()->SetCodePage(static_cast<uint16_t>(options.codePage));
+        return accept.Accepted();
     };
+    // The dialog's refusals are told by the file's own check, and the run's outcome from its
+    // result; confirmations are not news on a terminal.
+    m_bQuiet = true;
     m_core.OnOpen();
-    if (!accepted || m_ui.TreeGetChildren(TREE_ROOT).empty()) {
+    m_bQuiet = false;
+    const CScanResult& result = m_core.Result();
+    if (!accept.Accepted() || !result.scanned) {
         // The file changed hands since the check: tell the cause found now, else the dialog's.
-        std::string problem = FileProblem(path, m_core.m_fileLock, options.versionChoice);
+        std::string problem = FileProblem(path, m_core.FileLock(), options.versionChoice);
         if (problem.empty())
-            problem = m_strAcceptMessage.empty() ? "cannot be opened for reading" : U16ToUtf8(m_strAcceptMessage);
+            problem = accept.message.empty() ? "cannot be opened for reading" : U16ToUtf8(accept.message);
         PrintFileProblem(path, problem);
         return false;
     }
-    if (!m_core.m_strVersionWarning.empty())
-        std::fprintf(stderr, "pagelens-cli: %s\n", U16ToUtf8(m_core.m_strVersionWarning).c_str());
     // A run that found no table because the catalog is unreadable is a dead end here.
-    for (const auto& message : m_ui.m_messages) {
-        if (message.text == MSG_CATALOG_UNREADABLE) {
-            std::fprintf(stderr, "pagelens-cli: %s\n", U16ToUtf8(message.text).c_str());
-            return false;
-        }
+    const bool deadEnd = m_core.Options().mode == 1 && result.catalogUnreadable;
+    if (deadEnd)
+        std::fprintf(stderr, "%s\n", U16ToUtf8(MSG_CATALOG_UNREADABLE).c_str());
+    if (!result.versionWarning.empty())
+        std::fprintf(stderr, "pagelens-cli: %s\n", U16ToUtf8(result.versionWarning).c_str());
+    if (deadEnd) {
+        std::fprintf(stderr, "pagelens-cli: %s\n", U16ToUtf8(MSG_CATALOG_UNREADABLE).c_str());
+        return false;
     }
     return true;
 }
 
-void CCliSession::Collect(TreeItem parent, uint8_t kind, std::vector<TreeItem>& out)
+CFrameCore::SaveLogResult CCliSession::SaveLog()
 {
-    for (TreeItem item : m_ui.TreeGetChildren(parent)) {
-        const auto tag = m_ui.TreeGetTag(item);
-        if (tag && tag->kind == kind)
-            out.push_back(item);
-        Collect(item, kind, out);
+    m_bQuiet = true;
+    const CFrameCore::SaveLogResult result = m_core.OnSaveLog();
+    m_bQuiet = false;
+    const char16_t* failure = nullptr;
+    switch (result) {
+    case CFrameCore::SaveLogResult::Saved: break;
+    case CFrameCore::SaveLogResult::Busy: failure = MSG_STOP_RUNNING_FIRST; break;
+    case CFrameCore::SaveLogResult::NothingScanned: failure = MSG_SELECT_FILE_TO_RECOVER; break;
+    case CFrameCore::SaveLogResult::InvalidPath: failure = MSG_INVALID_LOG_PATH; break;
     }
+    if (failure != nullptr)
+        std::fprintf(stderr, "%s\n", U16ToUtf8(failure).c_str());
+    return result;
 }
 
-std::vector<TreeItem> CCliSession::ItemsOfKind(uint8_t kind)
+const ScannedTable* CCliSession::FindTable(const std::string& name, const CliOptions& options)
 {
-    std::vector<TreeItem> items;
-    Collect(TREE_ROOT, kind, items);
-    return items;
+    std::vector<std::u16string> names;
+    for (const ScannedTable& table : Result().tables)
+        names.push_back(table.listedName);
+    const int found = FindListed(names, name, true, options);
+    return found < 0 ? nullptr : &Result().tables[static_cast<size_t>(found)];
 }
 
-TreeItem CCliSession::FindNamed(const std::string& name, uint8_t kind, const CliOptions& options)
+const ScannedQuery* CCliSession::FindQuery(const std::string& name, const CliOptions& options)
+{
+    std::vector<std::u16string> names;
+    for (const ScannedQuery& query : Result().queries)
+        names.push_back(query.listedName);
+    const int found = FindListed(names, name, false, options);
+    return found < 0 ? nullptr : &Result().queries[static_cast<size_t>(found)];
+}
+
+int CCliSession::FindListed(const std::vector<std::u16string>& listedNames, const std::string& name, bool table,
+                            const CliOptions& options)
 {
     const std::string& path = options.positional.at(0);
-    const char* what = kind == NodeQuery ? "query" : "table";
+    const char* what = table ? "table" : "query";
     const std::u16string wanted = Utf8ToU16(name);
-    const std::vector<TreeItem> items = ItemsOfKind(kind);
-    for (TreeItem item : items)
-        if (m_ui.TreeGetText(item) == wanted)
-            return item;
+    for (size_t i = 0; i < listedNames.size(); ++i)
+        if (listedNames[i] == wanted)
+            return static_cast<int>(i);
 
-    std::vector<TreeItem> matches;
-    for (TreeItem item : items)
-        if (SameNameIgnoringCase(m_ui.TreeGetText(item), wanted))
-            matches.push_back(item);
+    std::vector<size_t> matches;
+    for (size_t i = 0; i < listedNames.size(); ++i)
+        if (SameNameIgnoringCase(listedNames[i], wanted))
+            matches.push_back(i);
     if (matches.size() == 1)
-        return matches[0];
+        return static_cast<int>(matches[0]);
     if (matches.size() > 1) {
         std::string names;
-        for (TreeItem item : matches)
-            names += (names.empty() ? "" : ", ") + U16ToUtf8(m_ui.TreeGetText(item));
+        for (size_t i : matches)
+            names += (names.empty() ? "" : ", ") + U16ToUtf8(listedNames[i]);
         PrintFileProblem(path, "'" + name + "' matches several " + what + " names (" + names +
                                    "); give one of them exactly");
-        return TREE_ROOT;
+        return -1;
     }
     std::string problem = std::string("no ") + what + " '" + name + "'";
-    if (kind == NodeTable && !options.systemTables && StartsWithIgnoringCase(wanted, u"MSys"))
+    if (table && !options.systemTables && StartsWithIgnoringCase(wanted, u"MSys"))
         problem += "; system tables are listed only with --system-tables";
-    else if (kind == NodeTable)
+    else if (table)
         problem += "; 'pagelens-cli tables FILE' lists the tables";
     else
         problem += "; 'pagelens-cli tables FILE --queries' lists the queries";
     PrintFileProblem(path, problem);
-    return TREE_ROOT;
+    return -1;
 }

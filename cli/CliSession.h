@@ -45,19 +45,27 @@ public:
     // the run could not start.
     bool Scan(const CliOptions& options);
 
-    // The items of one kind under the tree's roots, top to bottom.
-    std::vector<TreeItem> ItemsOfKind(uint8_t kind);
+    const CScanResult& Result() const { return m_core.Result(); }
 
-    // The item of `kind` named `name`: the exact name first, else the one name equal but for
-    // case. On failure prints "pagelens-cli: PATH: ..." with the reason and returns TREE_ROOT.
-    TreeItem FindNamed(const std::string& name, uint8_t kind, const CliOptions& options);
+    // The Log command to the path in m_ui.m_strSaveLogPath; a failure is told on standard
+    // error with the viewer's message.
+    CFrameCore::SaveLogResult SaveLog();
+
+    // The table or saved query named `name` as the listings name it: the exact name first,
+    // else the one name equal but for case. On failure prints "pagelens-cli: PATH: ..." with
+    // the reason and returns null.
+    const ScannedTable* FindTable(const std::string& name, const CliOptions& options);
+    const ScannedQuery* FindQuery(const std::string& name, const CliOptions& options);
 
     CCliUi m_ui;
     CFrameCore m_core;
 
 private:
-    void Collect(TreeItem parent, uint8_t kind, std::vector<TreeItem>& out);
+    // The position in `listedNames` of `name`, or -1 after printing why there is none.
+    int FindListed(const std::vector<std::u16string>& listedNames, const std::string& name, bool table,
+                   const CliOptions& options);
 
-    bool m_bAccepting = false;
-    std::u16string m_strAcceptMessage;
+    // While a command runs whose outcome is told from its result, its message boxes are not
+    // printed.
+    bool m_bQuiet = false;
 };

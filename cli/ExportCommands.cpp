@@ -236,12 +236,13 @@ int RunSchemaCommand(const Args& args)
         return 1;
     std::vector<std::u16string> only;
     for (const std::string& name : own.tables) {
-        const TreeItem item = session.FindNamed(name, NodeTable, options);
-        if (item == TREE_ROOT)
+        const ScannedTable* table = session.FindTable(name, options);
+        if (table == nullptr)
             return 3;
-        only.push_back(session.m_ui.TreeGetText(item));
+        only.push_back(table->listedName);
     }
-    const ExportSchema schema = CollectExportSchema(session.m_core, only);
+    const ExportSchema schema =
+        CollectExportSchema(session.Result(), session.m_core.Options().showDeletedRecords == 1, only);
     for (const std::u16string& note : schema.notes)
         PrintLine(stderr, note);
     CSqlScriptWriter writer(stdout, own.dialect == "sqlite" ? SqlDialect::Sqlite : SqlDialect::PostgreSql, false);

@@ -1,8 +1,9 @@
-// pagelens-cli records: the rows of one table, loaded as a click on its tree item loads them,
-// written out as CSV, TSV or JSON while they arrive.
+// pagelens-cli records: the rows of one table, loaded as the record list loads them, written
+// out as CSV, TSV or JSON while they arrive.
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "CliSession.h"
 #include "DataValue.h"
@@ -43,34 +44,29 @@ const CliCommand kRecords{
     kOptScan | kOptHideDeleted | kOptRecords | kOptDataValues};
 
 // --values data: the rows that the record list would list, each cell read as a data value.
-void PrintDataValues(CCliSession& session, TreeItem item, CGridPrinter& printer, const CliOptions& options)
+int64_t PrintDataValues(CFrameCore& core, const ScannedTable& table, CGridPrinter& printer, const CliOptions& options)
 {
-    CFrameCore& core = session.m_core;
-    const auto tag = session.m_ui.TreeGetTag(item);
-    if (!tag || !core.m_pReader || tag->id < 0 || static_cast<uint64_t>(tag->id) > core.m_pReader->m_nPageCount)
-        return;
-    MdbParent& reader = *core.m_pReader;
-    const std::u16string name = session.m_ui.TreeGetText(item);
-    core.SendLogLine(u"Please wait while " + name + u" Table is scanning....");
-    reader.ParseTableDef(tag->id);
-    core.m_nCurrentTablePage = tag->id;
-    core.SetupRecordColumns();  // the headings, the status column included, as the list has them
-
-    const int n = core.CurrentColumnCount();
-    const size_t tableColumns = static_cast<size_t>(std::clamp(n, 0, CFrameCore::kMaxRecordColumns));
-    std::vector<bool> omitted;
-    if (options.binary == CliOptions::Binary::Omit)
-        for (size_t c = 0; c < tableColumns && c < reader.Columns().size(); ++c)
-            omitted.push_back(reader.Columns()[c].TypeCode() == COL_BINARY || reader.Columns()[c].TypeCode() == COL_OLE);
-    printer.Begin(session.m_ui.Headings(), tableColumns, omitted);
-
-    size_t rows = 0;
+    MdbParent& reader = *core.Reader();
+    CFrameCore::TableLoad load;
+    load.page = table.page;
+    load.includeDeleted = core.Options().showDeletedRecords == 1;
+    int columnCount = 0;
+    size_t tableColumns = 0;
+    load.begin = [&](const CFrameCore::TableColumns& columns) {
+        columnCount = columns.columnCount;
+        tableColumns = static_cast<size_t>(columns.tableColumns);
+        std::vector<bool> omitted;
+        if (options.binary == CliOptions::Binary::Omit)
+            for (const uint8_t type : columns.types)
+                omitted.push_back(type == COL_BINARY || type == COL_OLE);
+        printer.Begin(columns.headings, tableColumns, omitted);
+        return true;
+    };
     std::vector<CDataValue> values;
-    core.SetRunning(1);
-    core.WalkRecordRows(tag->id, [&](RowCells& cells, int32_t page, std::u16string_view status) {
+    load.cells = [&](RowCells& cells, int32_t page, int, RowStatus status) {
         values.clear();
         bool allBlank = true;
-        for (int j = 0; j < n; ++j) {
+        for (int j = 0; j < columnCount; ++j) {
             CDataValue value = ReadDataValue(reader, j, cells, page);
             allBlank = allBlank && value.blankInGrid;
             if (static_cast<size_t>(j) < tableColumns)
@@ -78,52 +74,38 @@ void PrintDataValues(CCliSession& session, TreeItem item, CGridPrinter& printer,
         }
         // A row of blank cells takes no line in the record list, and none here.
         if (allBlank)
-            return;
-        printer.PutValues(values, status);
-        ++rows;
-    });
-    core.SetRunning(0);
-    const std::string count = std::to_string(rows);
-    core.SendLogLine(name + u"[" + std::u16string(count.begin(), count.end()) + u"] records found.");
+            return CFrameCore::RowVerdict::Skipped;
+        printer.PutValues(values, RowStatusText(status));
+        return CFrameCore::RowVerdict::Listed;
+    };
+    return core.LoadTable(load);
 }
 
-// The display texts of the rows, as a click on the table's tree item loads them into the
-// record list (the same log lines, rows and status column), each row's texts made as UTF-8
-// straight from its page. False, with nothing done, where the click would not load a table.
-bool PrintDisplayRows(CCliSession& session, TreeItem item, CGridPrinter& printer)
+// The display texts of the rows, as the record list takes them (the same rows and status
+// column), each row's texts made as UTF-8 straight from its page.
+int64_t PrintDisplayRows(CFrameCore& core, const ScannedTable& table, CGridPrinter& printer)
 {
-    CFrameCore& core = session.m_core;
-    const auto tag = session.m_ui.TreeGetTag(item);
-    if (!core.m_pReader || core.IsBusy() || session.m_ui.TreeGetParent(item) == TREE_ROOT || !tag ||
-        tag->kind != NodeTable || tag->id < 0 || static_cast<uint64_t>(tag->id) > core.m_pReader->m_nPageCount)
-        return false;
-    MdbParent& reader = *core.m_pReader;
-    const std::u16string name = session.m_ui.TreeGetText(item);
-    core.SetRunning(1);
-    core.SendLogLine(u"Please wait while " + name + u" Table is scanning....");
-    reader.ParseTableDef(tag->id);
-    core.m_nCurrentTablePage = tag->id;
-    core.SetupRecordColumns();
-    const size_t tableColumns =
-        static_cast<size_t>(std::clamp(core.CurrentColumnCount(), 0, CFrameCore::kMaxRecordColumns));
-    printer.Begin(session.m_ui.Headings(), tableColumns);
-
-    size_t rows = 0;
-    CRowTexts texts(reader);
+    MdbParent& reader = *core.Reader();
+    CFrameCore::TableLoad load;
+    load.page = table.page;
+    load.includeDeleted = core.Options().showDeletedRecords == 1;
+    std::optional<CRowTexts> texts;
+    load.begin = [&](const CFrameCore::TableColumns& columns) {
+        printer.Begin(columns.headings, static_cast<size_t>(columns.tableColumns));
+        texts.emplace(reader);
+        return true;
+    };
     std::string status;
-    core.WalkRowPlaces(tag->id, [&](const RowPlace& place, int32_t page, std::u16string_view statusText) {
+    load.place = [&](const RowPlace& place, int32_t page, int, RowStatus rowStatus) {
         // A row of blank cells takes no line in the record list, and none here.
-        if (!texts.Make(place, page) || texts.AllBlank())
-            return;
+        if (!texts->Make(place, page) || texts->AllBlank())
+            return CFrameCore::RowVerdict::Skipped;
         status.clear();
-        AppendU16AsUtf8(status, statusText);
-        printer.PutTexts(texts, status);
-        ++rows;
-    });
-    core.SetRunning(0);
-    const std::string count = std::to_string(rows);
-    core.SendLogLine(name + u"[" + std::u16string(count.begin(), count.end()) + u"] records found.");
-    return true;
+        AppendU16AsUtf8(status, RowStatusText(rowStatus));
+        printer.PutTexts(*texts, status);
+        return CFrameCore::RowVerdict::Listed;
+    };
+    return core.LoadTable(load);
 }
 
 }  // namespace
@@ -136,18 +118,21 @@ int RunRecordsCommand(const Args& args)
     CCliSession session;
     if (!session.Scan(options))
         return 1;
-    const TreeItem item = session.FindNamed(options.positional[1], NodeTable, options);
-    if (item == TREE_ROOT)
+    const ScannedTable* table = session.FindTable(options.positional[1], options);
+    if (table == nullptr)
         return 3;
     session.m_ui.m_onLogLine = [](const std::u16string& line) { std::fprintf(stderr, "%s\n", U16ToUtf8(line).c_str()); };
+    CFrameCore& core = session.m_core;
     CGridPrinter printer(stdout, options);
-    if (options.dataValues) {
-        PrintDataValues(session, item, printer, options);
-    } else if (!PrintDisplayRows(session, item, printer)) {
-        session.m_ui.m_pPrinter = &printer;
-        session.m_core.SendFrameMessage(WM_TREE_ITEM_CLICKED, 4, static_cast<int64_t>(item));
-        printer.Begin(session.m_ui.Headings());
-    }
+    core.LogTableLoadStart(table->listedName);
+    core.SetRunning(1);
+    const int64_t rows = options.dataValues ? PrintDataValues(core, *table, printer, options)
+                                            : PrintDisplayRows(core, *table, printer);
+    core.SetRunning(0);
+    if (rows >= 0)
+        core.LogRecordsFound(table->listedName, static_cast<uint64_t>(rows));
+    else
+        printer.Begin({});
     printer.End();
     return 0;
 }

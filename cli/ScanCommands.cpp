@@ -1,9 +1,11 @@
 // pagelens-cli scan, tree, tables and sql: one scan run through the frame core on the
-// in-memory user interface, then what the log, the tree or the query text box hold.
+// in-memory user interface, then its log, or what its result holds.
 
 #include <cstdio>
 
 #include "CliSession.h"
+#include "QuerySql.h"
+#include "ScanOutline.h"
 #include "TextUtil.h"
 #include "Utf8Writer.h"
 
@@ -67,14 +69,6 @@ int Parse(const Args& args, const CliCommand& command, CliOptions& options)
     return CliParseExitStatus(ParseCliOptions(args, command, options));
 }
 
-// A relationship item's text ends in " \n", which is no part of the listed line.
-std::u16string ListedText(std::u16string text)
-{
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, u" \n") == 0)
-        text.resize(text.size() - 2);
-    return text;
-}
-
 }  // namespace
 
 int RunScanCommand(const Args& args)
@@ -92,12 +86,11 @@ int RunScanCommand(const Args& args)
             out.PutChar('\n');
         }
         out.PutChar('\n');
-        out.Put(DumpTree(session.m_ui));
+        out.Put(ScanOutline(session.Result()));
     }
     if (!options.saveLog.empty()) {
         session.m_ui.m_strSaveLogPath = options.saveLog;
-        session.m_core.OnSaveLog();
-        if (session.m_ui.m_messages.empty() || session.m_ui.m_messages.back().text != MSG_LOG_SAVED)
+        if (session.SaveLog() != CFrameCore::SaveLogResult::Saved)
             return 1;
     }
     return 0;
@@ -112,7 +105,7 @@ int RunTreeCommand(const Args& args)
     if (!session.Scan(options))
         return 1;
     CUtf8Writer out(stdout);
-    out.Put(DumpTree(session.m_ui));
+    out.Put(ScanOutline(session.Result()));
     return 0;
 }
 
@@ -124,13 +117,25 @@ int RunTablesCommand(const Args& args)
     CCliSession session;
     if (!session.Scan(options))
         return 1;
-    const uint8_t kind = options.listing == CliOptions::Listing::Queries         ? NodeQuery
-                         : options.listing == CliOptions::Listing::Relationships ? NodeRelationship
-                                                                                 : NodeTable;
+    const CScanResult& result = session.Result();
     CUtf8Writer out(stdout);
-    for (TreeItem item : session.ItemsOfKind(kind)) {
-        out.Put(ListedText(session.m_ui.TreeGetText(item)));
+    auto line = [&](const std::u16string& text) {
+        out.Put(text);
         out.PutChar('\n');
+    };
+    switch (options.listing) {
+    case CliOptions::Listing::Queries:
+        for (const ScannedQuery& query : result.queries)
+            line(query.listedName);
+        break;
+    case CliOptions::Listing::Relationships:
+        for (const ScannedRelationship& relationship : result.relationships)
+            line(RelationshipLine(relationship));
+        break;
+    default:
+        for (const ScannedTable& table : result.tables)
+            line(table.listedName);
+        break;
     }
     return 0;
 }
@@ -143,12 +148,11 @@ int RunSqlCommand(const Args& args)
     CCliSession session;
     if (!session.Scan(options))
         return 1;
-    const TreeItem item = session.FindNamed(options.positional[1], NodeQuery, options);
-    if (item == TREE_ROOT)
+    const ScannedQuery* query = session.FindQuery(options.positional[1], options);
+    if (query == nullptr)
         return 3;
-    session.m_core.SendFrameMessage(WM_TREE_ITEM_CLICKED, 4, static_cast<int64_t>(item));
     CUtf8Writer out(stdout);
-    out.Put(session.m_ui.m_strQueryText);
+    out.Put(QuerySqlText(session.Result(), query->id));
     out.PutChar('\n');
     return 0;
 }

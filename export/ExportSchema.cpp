@@ -1,5 +1,5 @@
-// The schema of a save, collected from the frame core after a scan: the tree's tables and
-// queries, the reader's table definitions and indexes, and the relationship rows.
+// The schema of a save, taken from the result of a scan: its tables with their columns and
+// indexes, its relationships and its queries.
 
 #include "ExportSchema.h"
 
@@ -7,7 +7,6 @@
 #include <map>
 
 #include "Ddl.h"
-#include "FrameCore.h"
 #include "QuerySql.h"
 
 const char16_t* const kStatusColumnName = u"pagelens_status";
@@ -23,25 +22,6 @@ bool SameName(const std::u16string& a, const std::u16string& b)
 {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return FoldAscii(x) == FoldAscii(y); });
-}
-
-// The index's column list as the tree shows it: the names joined by " , ", with a blank
-// after the last one. Column names have no blanks at either end.
-std::vector<std::u16string> SplitIndexColumns(std::u16string list)
-{
-    while (!list.empty() && list.back() == u' ')
-        list.pop_back();
-    std::vector<std::u16string> names;
-    const std::u16string separator = u" , ";
-    size_t start = 0;
-    while (start <= list.size() && !list.empty()) {
-        const size_t at = list.find(separator, start);
-        names.push_back(list.substr(start, at == std::u16string::npos ? std::u16string::npos : at - start));
-        if (at == std::u16string::npos)
-            break;
-        start = at + separator.size();
-    }
-    return names;
 }
 
 // Positions of the named columns among the table's own columns; empty when one is missing.
@@ -71,19 +51,6 @@ std::u16string QueryTypeWord(int32_t flag)
         return std::u16string(digits.begin(), digits.end());
     }
     }
-}
-
-std::vector<TreeItem> TaggedChildren(IFrameUi& ui, TreeItem root, uint8_t kind)
-{
-    std::vector<TreeItem> items;
-    if (root == 0)
-        return items;
-    for (TreeItem item : ui.TreeGetChildren(root)) {
-        const auto tag = ui.TreeGetTag(item);
-        if (tag && tag->kind == kind)
-            items.push_back(item);
-    }
-    return items;
 }
 
 // The longest start of `name` that takes at most `bytes` bytes of UTF-8 (PostgreSQL keeps 63
@@ -118,24 +85,20 @@ std::u16string UniqueName(const std::u16string& name, std::vector<std::u16string
     return candidate;
 }
 
-ExportSchema CollectExportSchema(CFrameCore& core, const std::vector<std::u16string>& only)
+ExportSchema CollectExportSchema(const CScanResult& result, bool statusColumn, const std::vector<std::u16string>& only)
 {
     ExportSchema schema;
-    if (!core.m_pReader)
-        return schema;
-    MdbParent& reader = *core.m_pReader;
-    IFrameUi& ui = core.m_ui;
 
-    // Tables, as the tree lists them from the top.
-    std::vector<std::pair<std::u16string, int32_t>> items;
-    for (TreeItem item : TaggedChildren(ui, core.m_tablesRoot, NodeTable))
-        items.emplace_back(ui.TreeGetText(item), ui.TreeGetTag(item)->id);
+    // Tables, as the table list shows them from the top.
+    std::vector<const ScannedTable*> items;
+    for (const ScannedTable& table : result.tables)
+        items.push_back(&table);
     if (!only.empty()) {
-        std::vector<std::pair<std::u16string, int32_t>> chosen;
+        std::vector<const ScannedTable*> chosen;
         for (const std::u16string& name : only)
-            for (const auto& item : items)
-                if (item.first == name) {
-                    chosen.push_back(item);
+            for (const ScannedTable* table : items)
+                if (table->listedName == name) {
+                    chosen.push_back(table);
                     break;
                 }
         items = std::move(chosen);
@@ -146,42 +109,37 @@ ExportSchema CollectExportSchema(CFrameCore& core, const std::vector<std::u16str
     std::vector<std::u16string> tableNames{kQueriesTableName, kRelationshipsTableName};
     std::vector<std::u16string> indexNames;
     std::vector<std::vector<std::u16string>> sourceColumns;  // the stored names, per table
-    const bool status = core.m_options.showDeletedRecords == 1;
-    for (const auto& [name, page] : items) {
+    for (const ScannedTable* source : items) {
+        const std::u16string& name = source->listedName;
         ExportTable table;
         table.name = UniqueName(name, tableNames);
         if (table.name != name)
             schema.notes.push_back(u"Table " + name + u" is saved as " + table.name + u" (two tables of one name).");
-        table.page = page;
+        table.page = source->page;
         std::vector<std::u16string> taken;
         std::vector<std::u16string> stored;
-        if (page >= 0 && static_cast<uint64_t>(page) <= reader.m_nPageCount && reader.ParseTableDef(page)) {
-            const int n = std::min<int>(reader.TdefColumnCount(), static_cast<int>(reader.Columns().size()));
-            for (int i = 0; i < n && i < CFrameCore::kMaxRecordColumns; ++i) {
-                const ColumnDef& def = reader.Columns()[static_cast<size_t>(i)];
-                ExportColumn column;
-                stored.push_back(reader.GetColumnName(i));
-                column.name = UniqueName(stored.back(), taken);
-                column.type = def.TypeCode();
-                const uint16_t bytes = def.Length();
-                column.textLength = reader.Generation() == 3 ? bytes : static_cast<uint16_t>(bytes / 2);
-                column.precision = def.Precision();
-                column.scale = def.Scale();
-                table.columns.push_back(std::move(column));
-            }
+        for (const ScannedColumn& scanned : source->columns) {
+            ExportColumn column;
+            stored.push_back(scanned.name);
+            column.name = UniqueName(scanned.name, taken);
+            column.type = scanned.type;
+            column.textLength = scanned.textLength;
+            column.precision = scanned.precision;
+            column.scale = scanned.scale;
+            table.columns.push_back(std::move(column));
         }
         table.tableColumns = static_cast<int>(table.columns.size());
-        if (status) {
+        if (statusColumn) {
             ExportColumn column;
             column.name = UniqueName(kStatusColumnName, taken);
             column.status = true;
             table.columns.push_back(std::move(column));
         }
-        for (const IndexDef& index : reader.m_indexes) {
-            if (index.tablePage != page || index.isForeignKey || page == 0)
+        for (const ScannedIndex& index : source->indexes) {
+            if (index.foreignKey)
                 continue;
             ExportIndex out;
-            out.columns = FindColumns(stored, SplitIndexColumns(index.columnList));
+            out.columns = FindColumns(stored, index.columns);
             if (out.columns.empty()) {
                 schema.notes.push_back(u"Index " + index.name + u" of table " + table.name +
                                        u" is not saved: its columns are not among the table's.");
@@ -189,8 +147,8 @@ ExportSchema CollectExportSchema(CFrameCore& core, const std::vector<std::u16str
             }
             // Index names are one namespace for the whole database; room is left for " (n)".
             out.name = UniqueName(CutToUtf8Bytes(table.name + u"_" + index.name, 56), indexNames);
-            out.primary = index.isPrimary != 0;
-            out.unique = index.isUnique != 0 || out.primary;
+            out.primary = index.primary;
+            out.unique = index.unique || out.primary;
             table.indexes.push_back(std::move(out));
         }
         // One primary key a table.
@@ -204,15 +162,16 @@ ExportSchema CollectExportSchema(CFrameCore& core, const std::vector<std::u16str
         schema.tables.push_back(std::move(table));
     }
 
-    // Relationships: rows of one name are the column pairs of one relationship.
+    // Relationships: rows of one name are the column pairs of one relationship, taken in the
+    // order the catalog holds them.
     std::map<std::u16string, size_t> byName;
-    for (const RelationshipRow& row : core.m_relationshipRows) {
-        auto [it, added] = byName.try_emplace(row.name, schema.relationships.size());
+    for (auto row = result.relationships.rbegin(); row != result.relationships.rend(); ++row) {
+        auto [it, added] = byName.try_emplace(row->name, schema.relationships.size());
         if (added)
-            schema.relationships.push_back(ExportRelationship{row.name, row.table, {}, row.referencedTable, {}});
+            schema.relationships.push_back(ExportRelationship{row->name, row->table, {}, row->referencedTable, {}});
         ExportRelationship& rel = schema.relationships[it->second];
-        rel.fromColumns.push_back(row.column);
-        rel.toColumns.push_back(row.referencedColumn);
+        rel.fromColumns.push_back(row->column);
+        rel.toColumns.push_back(row->referencedColumn);
     }
     auto findTable = [&](const std::u16string& name) -> int {
         for (size_t t = 0; t < schema.tables.size(); ++t)
@@ -237,21 +196,14 @@ ExportSchema CollectExportSchema(CFrameCore& core, const std::vector<std::u16str
         schema.tables[static_cast<size_t>(from)].foreignKeys.push_back(std::move(key));
     }
 
-    // Queries, as the tree lists them.
-    for (TreeItem item : TaggedChildren(ui, core.m_queriesRoot, NodeQuery)) {
-        const TreeNodeData tag = *ui.TreeGetTag(item);
-        const auto rows = core.m_queryMap.find(tag.id);
+    // Queries, as the query list shows them.
+    for (const ScannedQuery& scanned : result.queries) {
         ExportQuery query;
-        query.name = tag.text;
-        if (rows != core.m_queryMap.end()) {
-            const QueryAttributeLists lists = GroupQueryRows(rows->second, tag.id);
-            int32_t flag = 0;
-            if (const auto types = lists.find(QUERY_ATTR_TYPE); types != lists.end())
-                for (const QueryRow& row : types->second)
-                    flag = row.flag;
-            query.type = QueryTypeWord(flag);
+        query.name = scanned.listedName;
+        if (const auto rows = result.queryDefinitions.find(scanned.id); rows != result.queryDefinitions.end()) {
+            query.type = QueryTypeWord(scanned.type);
             query.select = query.type == u"SELECT";
-            query.sql = BuildQueryText(lists);
+            query.sql = BuildQueryText(GroupQueryRows(rows->second, scanned.id));
         }
         schema.queries.push_back(std::move(query));
     }

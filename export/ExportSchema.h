@@ -1,12 +1,12 @@
 #pragma once
-// What a save writes, taken from a finished scan: the tables of the tree with the grid's
+// What a save writes, taken from the result of a finished scan: its tables with the grid's
 // columns, their indexes, the relationships between them and the saved queries.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class CFrameCore;
+#include "ScanResult.h"
 
 struct ExportColumn {
     std::u16string name;      // the grid's heading, made unique within the table
@@ -65,11 +65,12 @@ struct ExportSchema {
 // Name of the column that holds a row's status ("Deleted Record", "Orphaned Record" or null).
 extern const char16_t* const kStatusColumnName;
 
-// Collects the schema of the scan that `core` holds: every table item of the tree from the
-// top down (or only those named in `only`, in that order), its columns as the record list
-// heads them (with pagelens_status when deleted rows are shown), its indexes, and the
-// relationships and queries of the tree. Leaves the reader's current table undefined.
-ExportSchema CollectExportSchema(CFrameCore& core, const std::vector<std::u16string>& only = {});
+// Collects the schema of a scan: every table of the result from the top down (or only those
+// whose listed names are in `only`, in that order), its columns as the record list heads them
+// (then pagelens_status when `statusColumn`: deleted rows are saved), its indexes, and the
+// relationships and queries of the result.
+ExportSchema CollectExportSchema(const CScanResult& result, bool statusColumn,
+                                 const std::vector<std::u16string>& only = {});
 
 // `name`, or `name` with " (2)", " (3)", ... when `taken` already holds it (compared without
 // regard to ASCII case, as SQL names are); the result is added to `taken`.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "DelimitedWriter.h"
 #include "ExportTarget.h"
@@ -85,7 +86,7 @@ void CRecoveredDataExport::Log(const std::u16string& line)
 
 bool CRecoveredDataExport::BeginExport(const ExportRequest&)
 {
-    m_schema = CollectExportSchema(m_core);
+    m_schema = CollectExportSchema(m_core.Result(), m_bIncludeDeleted);
     for (const std::u16string& note : m_schema.notes)
         Log(note);
     return true;
@@ -94,48 +95,57 @@ bool CRecoveredDataExport::BeginExport(const ExportRequest&)
 bool CRecoveredDataExport::ExportTable(size_t table, IExportWriter& writer)
 {
     const ::ExportTable& t = m_schema.tables[table];
-    MdbParent& reader = *m_core.m_pReader;
+    MdbParent& reader = *m_core.Reader();
     m_core.ShowCaption(t.name);
     if (!writer.BeginTable(table))
         return false;
     uint64_t rows = 0;
     bool failed = false;
-    if (t.page >= 0 && static_cast<uint64_t>(t.page) <= reader.m_nPageCount && reader.ParseTableDef(t.page)) {
-        m_core.m_nCurrentTablePage = t.page;
-        // The writer takes the rows on a second thread while the walk reads the next ones.
-        CRowPipe pipe(writer, t.columns.size());
-        CDataValue beyond;  // a cell of a column that the save does not take
-        m_core.WalkRecordRows(t.page, [&](RowCells& cells, int32_t page, std::u16string_view status) {
-            if (failed)
-                return;
-            std::vector<CDataValue>& values = pipe.NextRow();
-            const int n = m_core.CurrentColumnCount();
-            bool allBlank = true;
-            for (int j = 0; j < n; ++j) {
-                CDataValue& value = j < t.tableColumns ? values[static_cast<size_t>(j)] : beyond;
-                ReadDataValueInto(reader, j, cells, page, value);
-                allBlank = allBlank && value.blankInGrid;
-            }
-            // A row of blank cells takes no line in the record list, and no row here.
-            if (allBlank)
-                return;
-            for (int j = std::max(n, 0); j < t.tableColumns; ++j)
-                values[static_cast<size_t>(j)] = CDataValue();
-            if (static_cast<int>(t.columns.size()) > t.tableColumns) {
-                CDataValue& mark = values[static_cast<size_t>(t.tableColumns)];
-                mark.kind = status.empty() ? DataKind::Null : DataKind::Text;
-                mark.text.assign(status);
-            }
-            if (!pipe.Push()) {
-                failed = true;
-                m_core.SetRunning(0);  // ends the walk
-                return;
-            }
-            ++rows;
-        });
+    // The writer takes the rows on a second thread while the walk reads the next ones.
+    std::optional<CRowPipe> pipe;
+    CDataValue beyond;  // a cell of a column that the save does not take
+    int columnCount = 0;
+    CFrameCore::TableLoad load;
+    load.page = t.page;
+    load.includeDeleted = m_bIncludeDeleted;
+    load.begin = [&](const CFrameCore::TableColumns& columns) {
+        if (!columns.definitionRead)
+            return false;
+        columnCount = columns.columnCount;
+        pipe.emplace(writer, t.columns.size());
+        return true;
+    };
+    load.cells = [&](RowCells& cells, int32_t page, int, RowStatus status) {
+        std::vector<CDataValue>& values = pipe->NextRow();
+        bool allBlank = true;
+        for (int j = 0; j < columnCount; ++j) {
+            CDataValue& value = j < t.tableColumns ? values[static_cast<size_t>(j)] : beyond;
+            ReadDataValueInto(reader, j, cells, page, value);
+            allBlank = allBlank && value.blankInGrid;
+        }
+        // A row of blank cells takes no line in the record list, and no row here.
+        if (allBlank)
+            return CFrameCore::RowVerdict::Skipped;
+        for (int j = std::max(columnCount, 0); j < t.tableColumns; ++j)
+            values[static_cast<size_t>(j)] = CDataValue();
+        if (static_cast<int>(t.columns.size()) > t.tableColumns) {
+            CDataValue& mark = values[static_cast<size_t>(t.tableColumns)];
+            const std::u16string_view text = RowStatusText(status);
+            mark.kind = text.empty() ? DataKind::Null : DataKind::Text;
+            mark.text.assign(text);
+        }
+        if (!pipe->Push()) {
+            failed = true;
+            return CFrameCore::RowVerdict::Stop;
+        }
+        ++rows;
+        return CFrameCore::RowVerdict::Listed;
+    };
+    m_core.LoadTable(load);
+    if (pipe) {
         // After a stop the rows not yet written are of no use.
         const bool stopped = m_core.IsStopRequested() || m_core.IsRunning() == 0;
-        if (!pipe.Finish(stopped && !failed))
+        if (!pipe->Finish(stopped && !failed))
             failed = true;
     }
     if (failed || !writer.EndTable())
@@ -152,26 +162,19 @@ ExportResult CRecoveredDataExport::SaveDatabase(const ExportRequest& request)
     m_strError.clear();
     m_nRows = 0;
     m_nTables = 0;
-    if (!m_core.m_pReader) {
+    if (!m_core.Reader()) {
         m_strError = "no database file has been scanned";
         return ExportResult::Failed;
     }
-    // The record walk and the schema follow the scan's option; a request that says otherwise
-    // holds it for the length of the save.
-    struct DeletedRowsOption {
-        int& option;
-        int saved;
-        ~DeletedRowsOption() { option = saved; }
-    } deletedRows{m_core.m_options.showDeletedRecords, m_core.m_options.showDeletedRecords};
-    if (request.includeDeleted)
-        m_core.m_options.showDeletedRecords = *request.includeDeleted ? 1 : 0;
+    // Deleted rows are saved as the scan's option shows them, unless the request says otherwise.
+    m_bIncludeDeleted = request.includeDeleted ? *request.includeDeleted : m_core.Options().showDeletedRecords == 1;
     const bool folder = request.format == ExportFormat::Csv || request.format == ExportFormat::Tsv;
     CExportTarget target;
-    if (!target.Prepare(request.outPath, m_core.m_options.filePath, folder, request.force)) {
+    if (!target.Prepare(request.outPath, m_core.Options().filePath, folder, request.force)) {
         m_strError = target.Error();
         return ExportResult::Failed;
     }
-    m_core.m_bStopRequested.store(false);
+    m_core.ClearStopRequest();
     m_core.SetRunning(1);
     Log(u"Saving recovered data to " + Utf8ToU16(request.outPath) + u"...");
     BeginExport(request);

@@ -55,6 +55,7 @@ private:
 
     CFrameCore& m_core;
     ExportSchema m_schema;
+    bool m_bIncludeDeleted = false;  // deleted and orphaned rows are saved, with their status
     std::string m_strError;
     uint64_t m_nRows = 0;
     size_t m_nTables = 0;

@@ -49,13 +49,13 @@ std::string DefaultSavePath(const std::string& databasePath, size_t index)
 
 bool CanSaveRecoveredData(const CFrameCore& core)
 {
-    return core.m_pReader != nullptr && core.m_tablesRoot != 0 && !core.IsBusy();
+    return core.Reader() != nullptr && core.Result().scanned && !core.IsBusy();
 }
 
 bool StartSaveRecoveredData(CFrameCore& core, ExportRequest request)
 {
     if (core.IsBusy()) {
-        core.m_ui.MessageBox(MSG_STOP_RUNNING_FIRST, MsgButtons::Ok, MsgIcon::Information);
+        core.Ui().MessageBox(MSG_STOP_RUNNING_FIRST, MsgButtons::Ok, MsgIcon::Information);
         return false;
     }
     if (!CanSaveRecoveredData(core) || request.outPath.empty())
@@ -64,29 +64,27 @@ bool StartSaveRecoveredData(CFrameCore& core, ExportRequest request)
     if (!request.force && ::lstat(request.outPath.c_str(), &existing) == 0) {
         const std::u16string question =
             Utf8ToU16(request.outPath) + u" already exists. Do you want to replace it?";
-        if (core.m_ui.MessageBox(question, MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
+        if (core.Ui().MessageBox(question, MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
             return false;
         request.force = true;
     }
 
-    core.m_bStopRequested.store(false);
+    core.ClearStopRequest();
     core.SetRunning(1);
-    core.m_ui.ProgressShow(true);
-    core.m_ui.ProgressSetPos(0);
+    core.Ui().ProgressShow(true);
+    core.Ui().ProgressSetPos(0);
     core.StartWorkerTask([&core, request] {
         // The save walks every table through the reader's current definition; the table
         // that the record list shows gets its own back afterwards.
-        const int32_t shownTable = core.m_nCurrentTablePage;
+        const int32_t shownTable = core.CurrentTablePage();
         CRecoveredDataExport save(core);
         const ExportResult result = save.SaveDatabase(request);
-        core.m_nCurrentTablePage = shownTable;
-        if (core.m_pReader && shownTable > 0 && static_cast<uint64_t>(shownTable) <= core.m_pReader->m_nPageCount)
-            core.m_pReader->ParseTableDef(shownTable);
+        core.RestoreCurrentTable(shownTable);
         core.SetRunning(0);
-        core.m_ui.ProgressShow(false);
-        core.ShowCaption(Utf8ToU16(core.m_options.filePath));
+        core.Ui().ProgressShow(false);
+        core.ShowCaption(Utf8ToU16(core.Options().filePath));
         const std::u16string message = SaveOutcomeMessage(result, save, request.outPath);
-        core.m_ui.MessageBox(message, MsgButtons::Ok, MsgIcon::Information);
+        core.Ui().MessageBox(message, MsgButtons::Ok, MsgIcon::Information);
     });
     return true;
 }

@@ -5,11 +5,10 @@
 
 #include <cstdint>
 
-// Messages that workers send to the frame.
+// Messages that the reader and the workers send to the frame.
 enum : unsigned {
     WM_PROGRESS_SETPOS = 0x401,
     WM_PROGRESS_RESET = 0x402,
-    WM_TREE_ITEM_CLICKED = 0x496,
     WM_SHOW_CAPTION = 0x4B5,
     WM_APPEND_LOG = 0x4B7,
 };

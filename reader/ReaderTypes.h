@@ -64,7 +64,7 @@ struct ColumnDef {
 struct IndexDef {
     std::u16string name;
     int32_t tablePage = 0;
-    std::u16string columnList;
+    std::vector<std::u16string> columns;  // the indexed columns' names, in key order
     uint8_t isPrimary = 0;
     uint8_t isForeignKey = 0;
     uint8_t isUnique = 0;

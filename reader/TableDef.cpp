@@ -170,10 +170,10 @@ std::u16string FinishColumnName(MdbParent& reader, const std::u16string& stored,
     return name;
 }
 
-std::u16string IndexColumnText(const std::vector<ColumnDef>& columns,
-                               const std::vector<std::pair<uint16_t, uint8_t>>& map, bool& anyFixed)
+std::vector<std::u16string> IndexColumnNames(const std::vector<ColumnDef>& columns,
+                                             const std::vector<std::pair<uint16_t, uint8_t>>& map, bool& anyFixed)
 {
-    std::u16string text;
+    std::vector<std::u16string> names;
     for (const auto& [column, order] : map) {
         (void)order;
         if (column == 0xFFFF)
@@ -184,17 +184,12 @@ std::u16string IndexColumnText(const std::vector<ColumnDef>& columns,
         const auto found = std::find_if(columns.begin(), columns.end(),
                                         [number = column](const ColumnDef& c) { return c.ColumnNumber() == number; });
         if (found != columns.end()) {
-            text += found->name;
-            text += u" , ";
+            names.push_back(found->name);
             if (found->IsFixed())
                 anyFixed = true;
         }
     }
-    if (text.size() >= 2)
-        text.resize(text.size() - 2);
-    else
-        text.clear();
-    return text;
+    return names;
 }
 
 bool ReadColumnEntries(MdbParent& reader, const std::vector<uint8_t>& def, int64_t columnCount, int64_t entrySize,

@@ -82,7 +82,7 @@ void ReadIndexes(Mdb3_Info& reader, const std::vector<uint8_t>& def, int64_t pos
                 index.name = names[static_cast<size_t>(n)];
             if (real >= 0 && static_cast<size_t>(real) < maps.size()) {
                 bool anyFixed = false;
-                index.columnList = IndexColumnText(reader.m_columns3, maps[static_cast<size_t>(real)], anyFixed);
+                index.columns = IndexColumnNames(reader.m_columns3, maps[static_cast<size_t>(real)], anyFixed);
                 index.tablePage = page;
             }
         }

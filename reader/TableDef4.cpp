@@ -79,7 +79,7 @@ void ReadIndexes(Mdb_Info& reader, const std::vector<uint8_t>& def, int64_t pos,
             index.name = names[static_cast<size_t>(n)];
         if (real >= 0 && static_cast<size_t>(real) < maps.size()) {
             bool anyFixed = false;
-            index.columnList = IndexColumnText(reader.m_columns4, maps[static_cast<size_t>(real)], anyFixed);
+            index.columns = IndexColumnNames(reader.m_columns4, maps[static_cast<size_t>(real)], anyFixed);
             if (anyFixed)
                 index.isUnique = 1;
             index.tablePage = page;

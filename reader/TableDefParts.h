@@ -55,11 +55,11 @@ bool IsCleanNameText(const std::u16string& text);
 // clean text (then `substituted` is set).
 std::u16string FinishColumnName(MdbParent& reader, const std::u16string& stored, int number, bool& substituted);
 
-// The column text of an index: the names of the listed columns (column numbers, the list
-// ending at FFFFh), each followed by " , ", with the last two characters removed.
-// `anyFixed` is set when one of the listed columns is a fixed-length column.
-std::u16string IndexColumnText(const std::vector<ColumnDef>& columns,
-                               const std::vector<std::pair<uint16_t, uint8_t>>& map, bool& anyFixed);
+// The names of an index's columns: the map lists column numbers, ending at FFFFh; a number
+// that no column of the table has is passed over. `anyFixed` is set when one of the listed
+// columns is a fixed-length column.
+std::vector<std::u16string> IndexColumnNames(const std::vector<ColumnDef>& columns,
+                                             const std::vector<std::pair<uint16_t, uint8_t>>& map, bool& anyFixed);
 
 // One column name record: the stored text, the record's size in the definition and the
 // stored length field.

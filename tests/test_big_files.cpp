@@ -113,9 +113,9 @@ TEST(BigFiles, StandardModeReadsACopyWithAHugeTail)
 
         CScanSession session;
         ASSERT_TRUE(session.Run(padded.Path()));
-        ASSERT_TRUE(session.core.m_pReader);
-        EXPECT_EQ(session.core.m_pReader->m_nFileLength, c.length);
-        EXPECT_EQ(session.core.m_pReader->m_nPageCount, c.length / PageSizeOf(original));
+        ASSERT_TRUE(session.core.Reader());
+        EXPECT_EQ(session.core.Reader()->m_nFileLength, c.length);
+        EXPECT_EQ(session.core.Reader()->m_nPageCount, c.length / PageSizeOf(original));
         const auto tables = ExpectedTables(c.file);
         ASSERT_FALSE(tables.empty());
         for (const auto& [name, csv] : tables) {

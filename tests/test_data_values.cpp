@@ -100,7 +100,7 @@ std::vector<CDataValue> ColumnValues(const std::string& file, const std::u16stri
     };
     core.OnOpen();
     std::vector<CDataValue> values;
-    MdbParent& reader = *core.m_pReader;
+    MdbParent& reader = *core.Reader();
     for (const TableEntry& entry : core.m_tableList) {
         if (entry.name != table)
             continue;

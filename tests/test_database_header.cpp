@@ -200,7 +200,7 @@ TEST(DatabaseHeader, EncryptedFileGetsAMessageAndNoTree)
     for (const auto& m : ui.m_messages)
         texts.push_back(m.text);
     EXPECT_NE(std::find(texts.begin(), texts.end(), std::u16string(MSG_ENCRYPTED_FILE)), texts.end());
-    EXPECT_EQ(core.m_pReader, nullptr);
+    EXPECT_EQ(core.Reader(), nullptr);
     EXPECT_TRUE(ui.TreeGetChildren(TREE_ROOT).empty());
     EXPECT_TRUE(ui.m_logLines.empty());
 }

@@ -21,7 +21,7 @@ TEST(LiveCatalog, DeletedTablesFollowTheLiveOnesWhenShown)
     for (const int showDeleted : {0, 1}) {
         SCOPED_TRACE(showDeleted);
         CListingHarness h;
-        h.core.m_options.showDeletedRecords = showDeleted;
+        h.core.Options().showDeletedRecords = showDeleted;
         h.fake->tables[2] = CatalogTable({
             Deleted(11, u"Orders"),        // an older definition of a live table's name
             CatalogRow(10, u"Orders"),
@@ -50,7 +50,7 @@ TEST(LiveCatalog, DeletedQueriesFollowTheLiveOnesWhenShown)
     for (const int showDeleted : {0, 1}) {
         SCOPED_TRACE(showDeleted);
         CListingHarness h;
-        h.core.m_options.showDeletedRecords = showDeleted;
+        h.core.Options().showDeletedRecords = showDeleted;
         h.fake->tables[2] = CatalogTable({
             Deleted(-5, u"MakeTableQuer", 5),  // the live query's name before it was finished
             CatalogRow(-5, u"MakeTableQuery", 5),
@@ -60,9 +60,9 @@ TEST(LiveCatalog, DeletedQueriesFollowTheLiveOnesWhenShown)
         });
         h.fake->ScanAllPages();
         h.core.ListQueries();
-        h.core.m_queryMap[-5].push_back(QueryRow{});
-        h.core.m_queryMap[-6].push_back(QueryRow{});
-        h.core.m_queryMap[-8].push_back(QueryRow{});
+        h.core.EditResult().queryDefinitions[-5].push_back(QueryRow{});
+        h.core.EditResult().queryDefinitions[-6].push_back(QueryRow{});
+        h.core.EditResult().queryDefinitions[-8].push_back(QueryRow{});
         h.core.ListDeletedQueries();
         if (showDeleted == 0)
             EXPECT_EQ(h.Tree(), "QUERIES\n  MakeTableQuery\nTables\n");
@@ -114,9 +114,9 @@ TEST(LiveCatalog, BundledFilesListExactlyTheirTables)
         const std::string copy = WriteTempFile(ReadWholeFile(TestDataPath(file)), ".mdb");
         CListingHarness h(copy);
         ASSERT_TRUE(h.ok());
-        h.core.m_options.showDeletedRecords = 0;
+        h.core.Options().showDeletedRecords = 0;
         h.ListStandard();
-        const std::vector<std::string> items = h.ChildTexts(h.core.m_tablesRoot);
+        const std::vector<std::string> items = h.ChildTexts(h.core.TablesRoot());
         EXPECT_EQ(std::set<std::string>(items.begin(), items.end()), tables);
         EXPECT_EQ(items.size(), tables.size());
     }
@@ -133,7 +133,7 @@ TEST(LiveCatalog, BundledQueryFilesListTheirSavedQueries)
         ASSERT_TRUE(h.ok());
         h.ListStandard();
         h.core.ListQueries();
-        std::vector<std::string> names = h.ChildTexts(h.core.m_queriesRoot);
+        std::vector<std::string> names = h.ChildTexts(h.core.QueriesRoot());
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, saved);
     }

@@ -35,16 +35,16 @@ struct ScanRun {
     std::multimap<std::string, QueryItem> Queries()
     {
         std::multimap<std::string, QueryItem> queries;
-        if (core.m_queriesRoot == TREE_ROOT)
+        if (core.QueriesRoot() == TREE_ROOT)
             return queries;
-        for (TreeItem item : ui.TreeGetChildren(core.m_queriesRoot)) {
+        for (TreeItem item : ui.TreeGetChildren(core.QueriesRoot())) {
             ui.m_strQueryText.clear();
             core.OnTreeItemClicked(item);
             QueryItem query;
             query.id = ui.TreeGetTag(item)->id;
             query.display = U16ToUtf8(ui.m_strQueryText);
-            const auto rows = core.m_queryMap.find(query.id);
-            if (rows != core.m_queryMap.end())
+            const auto rows = core.Result().queryDefinitions.find(query.id);
+            if (rows != core.Result().queryDefinitions.end())
                 query.access = U16ToUtf8(AccessQuerySql(rows->second, query.id));
             queries.emplace(U16ToUtf8(ui.TreeGetText(item)), query);
         }
@@ -55,9 +55,9 @@ struct ScanRun {
     std::set<std::string> UserRelationships()
     {
         std::set<std::string> texts;
-        if (core.m_relationshipsRoot == TREE_ROOT)
+        if (core.RelationshipsRoot() == TREE_ROOT)
             return texts;
-        for (TreeItem item : ui.TreeGetChildren(core.m_relationshipsRoot)) {
+        for (TreeItem item : ui.TreeGetChildren(core.RelationshipsRoot())) {
             const std::string text = U16ToUtf8(ui.TreeGetText(item));
             EXPECT_EQ(text.rfind("RELATION : ", 0), 0u) << text;
             if (text.find("TABLES : MSys") == std::string::npos && text.find("->MSys") == std::string::npos)
@@ -162,7 +162,7 @@ TEST(QueryDefinitions, BundledQueryFilesRebuildTheirSql)
         for (const bool showDeleted : {false, true}) {
             ScanRun run(TestDataPath(file), 0, showDeleted);
             const std::string what = std::string(file) + (showDeleted ? " deleted shown" : "");
-            EXPECT_FALSE(run.core.m_queryMap.empty()) << what;
+            EXPECT_FALSE(run.core.Result().queryDefinitions.empty()) << what;
             EXPECT_EQ(run.ui.RecordLineCount(), 0u) << what;
             ExpectTheNineQueries(run, what);
             // Every live row of these queries takes part: a click logs nothing about skipped

@@ -25,19 +25,19 @@ TEST(QueryListing, SavedQueriesNamedAndNumbered)
     });
     h.AddTables({10});
     // The deleted query, its definition rows still there, follows the live ones.
-    h.core.m_options.showDeletedRecords = 1;
+    h.core.Options().showDeletedRecords = 1;
     h.fake->ScanAllPages();
     h.core.ListQueries();
-    h.core.m_queryMap[-95].push_back(QueryRow{});
+    h.core.EditResult().queryDefinitions[-95].push_back(QueryRow{});
     h.core.ListDeletedQueries();
     EXPECT_EQ(h.Tree(), "QUERIES\n  Dropped (deleted)\n  MSysHelper\n  Query_2\n  Query_1\n  Totals\nTables\n");
 
-    ASSERT_NE(h.core.m_queriesRoot, TREE_ROOT);
-    const CHeadlessUi::Item* root = h.ui.FindItem(h.core.m_queriesRoot);
+    ASSERT_NE(h.core.QueriesRoot(), TREE_ROOT);
+    const CHeadlessUi::Item* root = h.ui.FindItem(h.core.QueriesRoot());
     ASSERT_TRUE(root->tag.has_value());
     EXPECT_EQ(root->tag->kind, NodeGroup);
     EXPECT_FALSE(root->checked);
-    const std::vector<TreeItem> items = h.ui.TreeGetChildren(h.core.m_queriesRoot);
+    const std::vector<TreeItem> items = h.ui.TreeGetChildren(h.core.QueriesRoot());
     const CHeadlessUi::Item* query = h.ui.FindItem(items[2]);
     ASSERT_TRUE(query->tag.has_value());
     EXPECT_EQ(query->tag->kind, NodeQuery);
@@ -53,7 +53,7 @@ TEST(QueryListing, NoSavedQueryNoGroup)
     h.fake->ScanAllPages();
     h.core.ListQueries();
     EXPECT_EQ(h.Tree(), "Tables\n");
-    EXPECT_EQ(h.core.m_queriesRoot, TREE_ROOT);
+    EXPECT_EQ(h.core.QueriesRoot(), TREE_ROOT);
 }
 
 TEST(QueryListing, Jet3CatalogWithoutReadableDefinitionUsesFixedLayout)
@@ -87,12 +87,12 @@ TEST(QueryListing, BundledQueryFilesListTheirQueries)
         h.core.ListQueries();
         const std::vector<std::string> top = h.ChildTexts(TREE_ROOT);
         ASSERT_EQ(top, (std::vector<std::string>{"QUERIES", "Tables"})) << file;
-        std::vector<std::string> names = h.ChildTexts(h.core.m_queriesRoot);
+        std::vector<std::string> names = h.ChildTexts(h.core.QueriesRoot());
         std::sort(names.begin(), names.end());
         // Deleted catalog rows count like live ones: the earlier row of a renamed query shows too.
         EXPECT_TRUE(std::includes(names.begin(), names.end(), saved.begin(), saved.end())) << file;
         EXPECT_LE(names.size(), saved.size() + 1) << file;
-        std::vector<std::string> tables = h.ChildTexts(h.core.m_tablesRoot);
+        std::vector<std::string> tables = h.ChildTexts(h.core.TablesRoot());
         std::sort(tables.begin(), tables.end());
         EXPECT_EQ(tables, (std::vector<std::string>{"Table1", "Table2", "Table3"})) << file;
     }

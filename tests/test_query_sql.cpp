@@ -4,6 +4,7 @@
 
 #include "HeadlessUi.h"
 #include "QuerySql.h"
+#include "FrameCore.h"
 #include "SqlNames.h"
 #include "TextUtil.h"
 

@@ -215,7 +215,7 @@ TEST(ReadOnlyAccess, EveryOperationLeavesTheFileAndOpensItForReadingOnly)
                 return core.AcceptScanOptions(path, mode, 0, true, true) == CFrameCore::AcceptResult::Accepted;
             };
             core.OnOpen();
-            ASSERT_TRUE(core.m_pReader);
+            ASSERT_TRUE(core.Reader());
             check("scan in mode " + std::to_string(mode));
             std::vector<TreeItem> items = ui.TreeGetChildren(TREE_ROOT);
             for (size_t i = 0; i < items.size(); ++i) {
@@ -256,10 +256,10 @@ TEST(ReadOnlyAccess, TheReadersDescriptorIsOpenForReadingOnly)
         return core.AcceptScanOptions(path, 0, 0, true, true) == CFrameCore::AcceptResult::Accepted;
     };
     core.OnOpen();
-    ASSERT_TRUE(core.m_pReader);
+    ASSERT_TRUE(core.Reader());
     // The reader keeps the file open after the scan, for the table loads.
-    ASSERT_TRUE(core.m_pReader->File().IsOpen());
-    const int flags = ::fcntl(core.m_pReader->File().Descriptor(), F_GETFL);
+    ASSERT_TRUE(core.Reader()->File().IsOpen());
+    const int flags = ::fcntl(core.Reader()->File().Descriptor(), F_GETFL);
     ASSERT_GE(flags, 0);
     EXPECT_EQ(flags & O_ACCMODE, O_RDONLY);
 

@@ -66,7 +66,7 @@ std::vector<Loaded> LoadEveryTable(const std::string& path, const ScanSessionOpt
     core.OnOpen();
     std::vector<Loaded> tables;
     std::vector<std::vector<CRecordRows>> kept;
-    for (TreeItem item : ui.TreeGetChildren(core.m_tablesRoot)) {
+    for (TreeItem item : ui.TreeGetChildren(core.TablesRoot())) {
         const auto tag = ui.TreeGetTag(item);
         if (!tag || tag->kind != NodeTable)
             continue;
@@ -204,9 +204,9 @@ TEST(RecordPlaces, OrphanedAndDeletedRowsOfBothGenerations)
             CPlacesUi ui;
             ui.m_bTakeRowPlaces = places;
             CFrameCore core{ui};
-            core.m_pReader = image.Open();
-            ASSERT_TRUE(core.m_pReader);
-            core.m_options.showDeletedRecords = 1;
+            core.SetReader(image.Open());
+            ASSERT_TRUE(core.Reader());
+            core.Options().showDeletedRecords = 1;
             core.m_nRunFileVersion = static_cast<uint8_t>(gen);
             const TreeItem tables = ui.TreeInsertFirst(TREE_ROOT, u"Tables");
             const TreeItem table = ui.TreeInsertFirst(tables, u"T");

@@ -61,8 +61,8 @@ struct RecordHarness {
         fake->tables[kTablePage] = FakeTable{std::move(columns), std::move(pages), {}, false};
         fake->ScanAllPages();
         reader = fake.get();
-        core.m_pReader = std::move(fake);
-        core.m_options.showDeletedRecords = showDeleted ? 1 : 0;
+        core.SetReader(std::move(fake));
+        core.Options().showDeletedRecords = showDeleted ? 1 : 0;
         core.m_nRunFileVersion = 4;
 
         tables = ui.TreeInsertFirst(TREE_ROOT, u"Tables");
@@ -75,9 +75,7 @@ struct RecordHarness {
         ui.TreeSetTag(relationships, TreeNodeData{NodeGroup, 0, 0, {}});
         relation = ui.TreeInsertFirst(relationships, u"RELATION : a ||TABLES : T->U ||FIELDS : x->y \n");
         ui.TreeSetTag(relation, TreeNodeData{NodeRelationship, 0, 0, {}});
-        core.m_tablesRoot = tables;
-        core.m_queriesRoot = queries;
-        core.m_relationshipsRoot = relationships;
+        core.SetTreeRoots(tables, queries, relationships);
     }
 
     std::vector<std::u16string> Headings() const
@@ -257,7 +255,7 @@ TEST(RecordView, ClickWithoutReaderOrWhileBusyLoadsNothing)
     EXPECT_EQ(h.ui.m_strCaption, u"T [1]");
     h.core.SetRunning(0);
 
-    h.core.m_pReader.reset();
+    h.core.SetReader(nullptr);
     h.ui.ShowRecordList(false);
     EXPECT_EQ(h.core.OnTreeItemClicked(h.table), 0);
     EXPECT_EQ(h.ui.m_strCaption, u"T [1]");

@@ -39,7 +39,7 @@ TEST(Relationships, OneItemPerColumnPair)
         Relation(u"Lines_Products", u"Lines", u"ProductID", u"Products", u"ID", u""),
         Relation(u"Old_Rel", u"A", u"x", u"B", u"y", u"256", true),
     });
-    h.core.m_options.showDeletedRecords = 1;
+    h.core.Options().showDeletedRecords = 1;
     h.fake->ScanAllPages();
     h.core.ListQueries();
     h.core.ListRelationships();
@@ -53,7 +53,7 @@ TEST(Relationships, OneItemPerColumnPair)
               "  Q\n"
               "Tables\n");
 
-    const std::vector<TreeItem> items = h.ui.TreeGetChildren(h.core.m_relationshipsRoot);
+    const std::vector<TreeItem> items = h.ui.TreeGetChildren(h.core.RelationshipsRoot());
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(h.ui.TreeGetText(items[3]),
               u"RELATION : Orders_Customers ||TABLES : Orders->Customers ||FIELDS : CustID->ID \n");
@@ -64,7 +64,7 @@ TEST(Relationships, OneItemPerColumnPair)
     EXPECT_EQ(first->tag->extra, 4096);
     EXPECT_TRUE(first->checked);
     EXPECT_EQ(h.ui.FindItem(items[1])->tag->extra, 0);  // empty grbit
-    EXPECT_EQ(h.ui.FindItem(h.core.m_relationshipsRoot)->tag->kind, NodeGroup);
+    EXPECT_EQ(h.ui.FindItem(h.core.RelationshipsRoot())->tag->kind, NodeGroup);
     ASSERT_EQ(h.core.m_relationshipTags.size(), 4u);
     EXPECT_EQ(h.core.m_relationshipTags[0].extra, 4096);
 }
@@ -75,8 +75,8 @@ TEST(Relationships, DeletedRowsAfterLiveOnesAndSystemPairsWithSystemTables)
         for (const int showSystem : {0, 1}) {
             SCOPED_TRACE(std::to_string(showDeleted) + "/" + std::to_string(showSystem));
             CListingHarness h;
-            h.core.m_options.showDeletedRecords = showDeleted;
-            h.core.m_options.showSystemTables = showSystem;
+            h.core.Options().showDeletedRecords = showDeleted;
+            h.core.Options().showSystemTables = showSystem;
             h.fake->tables[5] = RelationshipCatalog({
                 Relation(u"Gone", u"A", u"x", u"B", u"y", u"0", true),
                 Relation(u"AB", u"A", u"x", u"B", u"y", u"0"),
@@ -106,7 +106,7 @@ TEST(Relationships, NoCompleteRowNoGroup)
     h.fake->ScanAllPages();
     h.core.ListRelationships();
     EXPECT_EQ(h.Tree(), "Tables\n");
-    EXPECT_EQ(h.core.m_relationshipsRoot, TREE_ROOT);
+    EXPECT_EQ(h.core.RelationshipsRoot(), TREE_ROOT);
     EXPECT_TRUE(h.core.m_relationshipTags.empty());
 }
 
@@ -133,16 +133,16 @@ TEST(Relationships, BundledFiles)
         CListingHarness h(TestDataPath(c.file));
         ASSERT_TRUE(h.ok()) << c.file;
         // The relationships among system tables show with the system tables.
-        h.core.m_options.showSystemTables = 1;
+        h.core.Options().showSystemTables = 1;
         h.ListStandard();
         h.core.ListQueries();
         h.core.ListRelationships();
         if (c.items.empty()) {
-            EXPECT_EQ(h.core.m_relationshipsRoot, TREE_ROOT) << c.file;
+            EXPECT_EQ(h.core.RelationshipsRoot(), TREE_ROOT) << c.file;
             continue;
         }
         EXPECT_EQ(h.ChildTexts(TREE_ROOT).front(), "RELATIONSHIPS") << c.file;
-        EXPECT_EQ(h.ChildTexts(h.core.m_relationshipsRoot), c.items) << c.file;
+        EXPECT_EQ(h.ChildTexts(h.core.RelationshipsRoot()), c.items) << c.file;
     }
 }
 

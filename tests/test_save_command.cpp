@@ -95,7 +95,7 @@ TEST(SaveCommand, IncludeDeletedOverridesTheScanForTheSaveOnly)
                       u"Recovered data has been saved to " + Utf8ToU16(out) + u" (tables: 1, records: 2).");
         }
         // The scan's own option is back for the record list.
-        EXPECT_EQ(scan.core.m_options.showDeletedRecords, 1);
+        EXPECT_EQ(scan.core.Options().showDeletedRecords, 1);
         EXPECT_FALSE(scan.core.IsBusy());
     }
     fs::remove_all(folder);

@@ -31,7 +31,8 @@ struct ScanHarness {
     {
         ui.m_scanOptionsDialog = [this, choice] {
             accepts.push_back(core.AcceptScanOptions(choice.path, choice.modeIndex, choice.versionChoice,
-                                                     choice.systemTables, choice.showDeleted));
+                                                     choice.systemTables, choice.showDeleted)
+                                  .result);
             return accepts.back() == CFrameCore::AcceptResult::Accepted;
         };
     }
@@ -115,10 +116,10 @@ TEST(ScanDriver, LogLinesOfARunInEachMode)
         // The "Tables" root is the bottom top-level item, expanded.
         const auto top = h.ui.TreeGetChildren(TREE_ROOT);
         ASSERT_FALSE(top.empty());
-        EXPECT_EQ(top.back(), h.core.m_tablesRoot);
+        EXPECT_EQ(top.back(), h.core.TablesRoot());
         EXPECT_EQ(h.ui.TreeGetText(top.back()), u"Tables");
         EXPECT_TRUE(h.ui.FindItem(top.back())->expanded);
-        EXPECT_FALSE(h.ui.TreeGetChildren(h.core.m_tablesRoot).empty());
+        EXPECT_FALSE(h.ui.TreeGetChildren(h.core.TablesRoot()).empty());
     }
 }
 
@@ -138,7 +139,7 @@ TEST(ScanDriver, StoppedRunStillEndsWithItsLastLines)
         ExpectRunEnding(h);
         EXPECT_EQ(h.core.IsStopRequested(), answer == MsgResult::Yes);
         // Stopped before the first listing step: the tree keeps its "Tables" root only.
-        EXPECT_EQ(h.ui.TreeGetChildren(h.core.m_tablesRoot).empty(), answer == MsgResult::Yes);
+        EXPECT_EQ(h.ui.TreeGetChildren(h.core.TablesRoot()).empty(), answer == MsgResult::Yes);
     }
 }
 
@@ -198,7 +199,7 @@ TEST(ScanDriver, SecondRunStartsWithAFreshLogAndTree)
               Utf8ToU16(TestDataPath("testV1997.mdb")) + u" File is selected for recovery....");
     EXPECT_EQ(std::count(h.ui.m_logLines.begin(), h.ui.m_logLines.end(), MSG_SCAN_COMPLETED), 1);
     EXPECT_EQ(h.ui.TreeGetChildren(TREE_ROOT).size(), 1u);  // testV1997 has no queries or relationships
-    EXPECT_EQ(h.core.m_options.fileVersion, 3);
+    EXPECT_EQ(h.core.Options().fileVersion, 3);
     // The same file again: the reader's own hold on it does not count as another process's.
     h.Run({TestDataPath("testV1997.mdb")});
     EXPECT_EQ(h.accepts.back(), CFrameCore::AcceptResult::Accepted);
@@ -208,7 +209,7 @@ TEST(ScanDriver, DialogRefusesPathsAndFilesItCannotUse)
 {
     ScanHarness h;
     h.Run({TestDataPath("queryTestV2000.mdb")});
-    MdbParent* const previous = h.core.m_pReader.get();
+    MdbParent* const previous = h.core.Reader();
 
     EXPECT_EQ(h.core.AcceptScanOptions("", 0, 0, false, true), CFrameCore::AcceptResult::InvalidPath);
     EXPECT_EQ(h.core.AcceptScanOptions("/no/such/file.mdb", 0, 0, false, true),
@@ -220,9 +221,9 @@ TEST(ScanDriver, DialogRefusesPathsAndFilesItCannotUse)
     ASSERT_EQ(other.Open(held), CReadOnlyFile::OpenResult::Ok);
     EXPECT_EQ(h.core.AcceptScanOptions(held, 1, 0, false, true), CFrameCore::AcceptResult::FileInUse);
     EXPECT_EQ(h.ui.m_messages.back().text, MSG_FILE_IN_USE);
-    EXPECT_EQ(h.core.m_options.filePath, held);  // path and mode are taken before the open
-    EXPECT_EQ(h.core.m_options.mode, 2);
-    EXPECT_EQ(h.core.m_pReader.get(), previous);
+    EXPECT_EQ(h.core.Options().filePath, held);  // path and mode are taken before the open
+    EXPECT_EQ(h.core.Options().mode, 2);
+    EXPECT_EQ(h.core.Reader(), previous);
     other.Close();
 
     // A version byte that is none of the known ones fails detection; the reader is gone, and
@@ -232,12 +233,12 @@ TEST(ScanDriver, DialogRefusesPathsAndFilesItCannotUse)
     const std::string odd = WriteTempFile(bytes);
     EXPECT_EQ(h.core.AcceptScanOptions(odd, 0, 0, false, true), CFrameCore::AcceptResult::DetectionFailed);
     EXPECT_EQ(h.ui.m_messages.back().text, MSG_AUTO_DETECT_FAILED);
-    EXPECT_EQ(h.core.m_pReader, nullptr);
+    EXPECT_EQ(h.core.Reader(), nullptr);
     EXPECT_EQ(h.core.AcceptScanOptions(odd, 0, 2, true, false), CFrameCore::AcceptResult::Accepted);
-    ASSERT_NE(h.core.m_pReader, nullptr);
-    EXPECT_EQ(h.core.m_options.fileVersion, 4);
-    EXPECT_EQ(h.core.m_options.showSystemTables, 1);
-    EXPECT_EQ(h.core.m_options.showDeletedRecords, 0);
+    ASSERT_NE(h.core.Reader(), nullptr);
+    EXPECT_EQ(h.core.Options().fileVersion, 4);
+    EXPECT_EQ(h.core.Options().showSystemTables, 1);
+    EXPECT_EQ(h.core.Options().showDeletedRecords, 0);
 }
 
 TEST(ScanDriver, CloseAsksAndEndsWithExitCode16)
@@ -256,7 +257,7 @@ TEST(ScanDriver, CloseAsksAndEndsWithExitCode16)
     EXPECT_EQ(h.ui.m_messages.back().text, MSG_CONFIRM_CLOSE);
     EXPECT_EQ(h.ui.m_messages.back().icon, MsgIcon::Question);
     EXPECT_EQ(h.ui.m_logLines.size(), logLines);
-    EXPECT_NE(h.core.m_pReader, nullptr);
+    EXPECT_NE(h.core.Reader(), nullptr);
     EXPECT_FALSE(h.ui.m_exitCode);
 
     h.ui.m_yesNoAnswer = MsgResult::Yes;
@@ -264,7 +265,7 @@ TEST(ScanDriver, CloseAsksAndEndsWithExitCode16)
     EXPECT_EQ(h.ui.m_nHelpPagesOpened, 1);
     EXPECT_EQ(h.ui.m_logLines.back(), MSG_APPLICATION_CLOSED);
     EXPECT_EQ(h.ui.m_exitCode, 16);
-    EXPECT_EQ(h.core.m_pReader, nullptr);
+    EXPECT_EQ(h.core.Reader(), nullptr);
     EXPECT_FALSE(h.ui.TreeGetTag(h.ui.TreeGetChildren(TREE_ROOT).front()));
 }
 
@@ -287,7 +288,7 @@ TEST(ScanDriver, UnreadableCatalogPointsToAdvancedMode)
             EXPECT_LT(line, h.LogIndex(kQueriesLine));
         } else {
             EXPECT_EQ(messages, (std::vector<std::u16string>{MSG_SCAN_COMPLETED}));
-            EXPECT_FALSE(h.ui.TreeGetChildren(h.core.m_tablesRoot).empty());
+            EXPECT_FALSE(h.ui.TreeGetChildren(h.core.TablesRoot()).empty());
         }
     }
     // A file without user tables has a readable catalog: no such message.

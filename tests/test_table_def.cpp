@@ -215,19 +215,19 @@ TEST_P(TableDefTest, IndexesAreCollectedWithColumnTextAndMarks)
     EXPECT_EQ(r->m_indexColumns.size(), 3u);
     const IndexDef& byPrice = r->m_indexes[0];
     EXPECT_EQ(byPrice.name, u"ByPrice");
-    EXPECT_EQ(byPrice.columnList, u"Price , Id ");
+    EXPECT_EQ(byPrice.columns, (std::vector<std::u16string>{u"Price", u"Id"}));
     EXPECT_EQ(byPrice.tablePage, 2);
     EXPECT_EQ(byPrice.isPrimary, 0);
     EXPECT_EQ(byPrice.isForeignKey, 0);
     // Jet 4 also calls an index unique when a listed column is a fixed-length one.
     EXPECT_EQ(byPrice.isUnique, Gen() == 3 ? 0 : 1);
     const IndexDef& primary = r->m_indexes[1];
-    EXPECT_EQ(primary.columnList, u"Id ");
+    EXPECT_EQ(primary.columns, std::vector<std::u16string>{u"Id"});
     EXPECT_EQ(primary.isPrimary, 1);
     EXPECT_EQ(primary.isUnique, 1);
     const IndexDef& foreign = r->m_indexes[2];
     EXPECT_EQ(foreign.name, u"ToOther");
-    EXPECT_EQ(foreign.columnList, u"Name ");
+    EXPECT_EQ(foreign.columns, std::vector<std::u16string>{u"Name"});
     EXPECT_EQ(foreign.isForeignKey, 1);
     EXPECT_EQ(foreign.isPrimary, 0);
 
@@ -249,7 +249,7 @@ TEST_P(TableDefTest, IndexColumnsAreFoundByColumnNumber)
     r->m_bCollectIndexes = 1;
     ASSERT_TRUE(r->ParseTableDef(2));
     ASSERT_EQ(r->m_indexes.size(), 1u);
-    EXPECT_EQ(r->m_indexes[0].columnList, u"Price , Id ");
+    EXPECT_EQ(r->m_indexes[0].columns, (std::vector<std::u16string>{u"Price", u"Id"}));
 }
 
 TEST_P(TableDefTest, UnnamedIndexIsKeptOnlyInJet3)

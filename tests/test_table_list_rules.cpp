@@ -82,7 +82,7 @@ void PlainRule(std::vector<TableEntry>& list, int& position, int32_t id, const s
         --position;
         return;
     }
-    list.push_back({id, name});
+    list.push_back({id, name, false, name});
     for (size_t j = 0; j < list.size(); ++j) {
         for (size_t k = 0; k < list.size(); ++k) {
             if (k == j || list[j].name != list[k].name)

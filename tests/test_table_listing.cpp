@@ -21,7 +21,7 @@ TEST(TableListing, NamesCopiesRecoveredAndSystemTables)
 {
     for (const bool showSystem : {false, true}) {
         Harness h;
-        h.core.m_options.showSystemTables = showSystem ? 1 : 0;
+        h.core.Options().showSystemTables = showSystem ? 1 : 0;
         h.fake->tables[2] = Catalog({Obj(10, u"Orders"), Obj(11, u"Orders"), std::nullopt, Obj(12, u"Orders"),
                                      Obj(13, u"   "), Obj(14, u"MSysObjects"), Obj(15, u"msysLocal"),
                                      Obj(10, u"Orders"), Obj(0, u"Zero"), Obj(1, u"One"), Obj(500, u"DataPage"),
@@ -43,7 +43,7 @@ TEST(TableListing, TableItemsCarryTagAndCheckBox)
     h.fake->tables[2] = Catalog({Obj(10, u"First"), Obj(11, u"Second"), Obj(12, u"Third")});
     h.AddTables({10, 11, 12});
     h.ListStandard();
-    const std::vector<TreeItem> items = h.ui.TreeGetChildren(h.core.m_tablesRoot);
+    const std::vector<TreeItem> items = h.ui.TreeGetChildren(h.core.TablesRoot());
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(h.ui.TreeGetText(items[0]), u"Third");
     const CHeadlessUi::Item* top = h.ui.FindItem(items[0]);
@@ -51,7 +51,7 @@ TEST(TableListing, TableItemsCarryTagAndCheckBox)
     EXPECT_EQ(top->tag->kind, NodeTable);
     EXPECT_EQ(top->tag->id, 12);
     EXPECT_TRUE(top->checked);
-    EXPECT_FALSE(h.ui.FindItem(h.core.m_tablesRoot)->tag.has_value());
+    EXPECT_FALSE(h.ui.FindItem(h.core.TablesRoot())->tag.has_value());
 }
 
 TEST(TableListing, CatalogCopyAmongDefinitionsIsMergedAndNotesQueryCatalog)
@@ -93,12 +93,12 @@ TEST(TableListing, SearchSkipsTheFirstDefinition)
     EXPECT_EQ(h.Tree(), "Tables\n  Orders\n");
 }
 
-IndexDef Index(std::u16string name, int32_t page, std::u16string columns, bool primary, bool foreign, bool unique)
+IndexDef Index(std::u16string name, int32_t page, std::vector<std::u16string> columns, bool primary, bool foreign, bool unique)
 {
     IndexDef index;
     index.name = std::move(name);
     index.tablePage = page;
-    index.columnList = std::move(columns);
+    index.columns = std::move(columns);
     index.isPrimary = primary;
     index.isForeignKey = foreign;
     index.isUnique = unique;
@@ -110,10 +110,10 @@ TEST(TableListing, IndexesUnderEachTable)
     Harness h;
     h.fake->tables[2] = Catalog({Obj(10, u"Orders"), Obj(11, u"Lines"), Obj(12, u"Plain")});
     h.AddTables({10, 11, 12});
-    h.fake->tables[10].indexes = {Index(u"PrimaryKey", 10, u"id ", true, false, true),
-                                  Index(u"fk", 10, u"cust ", false, true, false),
-                                  Index(u"byDate", 10, u"date , id ", false, false, false)};
-    h.fake->tables[11].indexes = {Index(u"fkOnly", 11, u"order ", false, true, false)};
+    h.fake->tables[10].indexes = {Index(u"PrimaryKey", 10, {u"id"}, true, false, true),
+                                  Index(u"fk", 10, {u"cust"}, false, true, false),
+                                  Index(u"byDate", 10, {u"date", u"id"}, false, false, false)};
+    h.fake->tables[11].indexes = {Index(u"fkOnly", 11, {u"order"}, false, true, false)};
     h.ListStandard();
     EXPECT_EQ(h.Tree(),
               "Tables\n"
@@ -143,12 +143,12 @@ TEST(TableListing, IndexesOnlyForTheFirst3000Tables)
     for (int i = 0; i < 3001; ++i) {
         const int32_t page = 10 + i;
         rows.push_back(Obj(page, u"T" + Utf8ToU16(std::to_string(i))));
-        h.fake->tables[page].indexes = {Index(u"ix", page, u"c ", false, false, false)};
+        h.fake->tables[page].indexes = {Index(u"ix", page, {u"c"}, false, false, false)};
     }
     h.fake->tables[2] = Catalog(rows);
     h.ListStandard();
     ASSERT_EQ(h.core.m_tableList.size(), 3001u);
-    const std::vector<TreeItem> items = h.ui.TreeGetChildren(h.core.m_tablesRoot);
+    const std::vector<TreeItem> items = h.ui.TreeGetChildren(h.core.TablesRoot());
     ASSERT_EQ(items.size(), 3001u);
     EXPECT_EQ(h.ui.TreeGetText(items[0]), u"T3000");
     EXPECT_TRUE(h.ui.TreeGetChildren(items[0]).empty());
@@ -178,7 +178,7 @@ TEST(TableListing, StopRequestEndsTheWalks)
     h.fake->tables[2] = Catalog({Obj(10, u"Orders")});
     h.AddTables({10});
     h.core.SearchTableCatalog(1);
-    h.core.m_bStopRequested = true;
+    h.core.RequestStop();
     EXPECT_FALSE(h.core.ListTables(1));
     EXPECT_EQ(h.Tree(), "Tables\n");
 }
@@ -190,7 +190,7 @@ TEST(ScannedTables, OneItemPerDefinitionPageLastOnTop)
     h.fake->tables[2] = Catalog({Obj(6, u"MSysSomething"), Obj(17, u"Orders")});
     EXPECT_TRUE(h.core.ListScannedTables(1));
     EXPECT_EQ(h.Tree(), "Tables\n  Table 17\n  Table 6\n  Table 2\n");
-    const std::vector<TreeItem> items = h.ui.TreeGetChildren(h.core.m_tablesRoot);
+    const std::vector<TreeItem> items = h.ui.TreeGetChildren(h.core.TablesRoot());
     EXPECT_EQ(h.ui.FindItem(items[1])->tag->id, 6);
     EXPECT_EQ(h.ui.FindItem(items[1])->tag->kind, NodeTable);
     EXPECT_TRUE(h.ui.FindItem(items[1])->checked);
@@ -262,8 +262,8 @@ TEST(ScannedTables, ContinuationPagesOfADefinitionAreNoTables)
         image.PlaceDefinition(image.BuildDefinition(small), {6});
 
         CListingHarness h;
-        h.core.m_pReader = image.Open();
-        h.core.m_pReader->m_pFrame = &h.core;
+        h.core.SetReader(image.Open());
+        h.core.Reader()->m_pFrame = &h.core;
         EXPECT_TRUE(h.core.ListScannedTables(1));
         EXPECT_EQ(h.Tree(), "Tables\n  Table 6\n  Table 2\n");
     }

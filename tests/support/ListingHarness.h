@@ -88,12 +88,12 @@ public:
 private:
     void Install(std::unique_ptr<MdbParent> reader, int fileVersion)
     {
-        core.m_pReader = std::move(reader);
-        core.m_pReader->m_pFrame = &core;
+        core.SetReader(std::move(reader));
+        core.Reader()->m_pFrame = &core;
         core.m_nRunFileVersion = static_cast<uint8_t>(fileVersion);
-        core.m_options.mode = 1;
-        core.m_options.fileVersion = fileVersion;
-        core.m_tablesRoot = ui.TreeInsertFirst(TREE_ROOT, u"Tables");
+        core.Options().mode = 1;
+        core.Options().fileVersion = fileVersion;
+        core.SetTreeRoots(ui.TreeInsertFirst(TREE_ROOT, u"Tables"));
         m_bOk = true;
     }
 

@@ -18,8 +18,8 @@ namespace {
 template <class Base>
 class CCountingReader final : public Base {
 public:
-    CCountingReader(std::atomic<bool>& stop, uint64_t readBudget, uint64_t callBudget)
-        : m_stop(stop), m_nReadBudget(readBudget), m_nCallBudget(callBudget)
+    CCountingReader(CFrameCore& frame, uint64_t readBudget, uint64_t callBudget)
+        : m_frame(frame), m_nReadBudget(readBudget), m_nCallBudget(callBudget)
     {
     }
 
@@ -30,7 +30,7 @@ public:
             ++m_nReads;
         if ((m_nReadBudget != 0 && m_nReads > m_nReadBudget) || (m_nCallBudget != 0 && m_nCalls > m_nCallBudget)) {
             m_bExceeded = true;
-            m_stop.store(true);
+            m_frame.RequestStop();
         }
         const bool ok = Base::ReadPage(page);
         m_nBufferPage = ok ? page : -1;
@@ -42,7 +42,7 @@ public:
     bool Exceeded() const { return m_bExceeded; }
 
 private:
-    std::atomic<bool>& m_stop;
+    CFrameCore& m_frame;
     uint64_t m_nReadBudget;
     uint64_t m_nCallBudget;
     uint64_t m_nReads = 0;
@@ -73,7 +73,11 @@ size_t ReaderHeldBytes(const MdbParent& reader)
     for (const auto& map : reader.m_indexColumns)
         bytes += sizeof map + map.capacity() * sizeof map[0];
     for (const IndexDef& index : reader.m_indexes)
-        bytes += sizeof index + TextBytes(index.name) + TextBytes(index.columnList);
+    {
+        bytes += sizeof index + TextBytes(index.name);
+        for (const auto& column : index.columns)
+            bytes += sizeof column + TextBytes(column);
+    }
     return bytes;
 }
 
@@ -83,7 +87,17 @@ size_t CoreHeldBytes(const CFrameCore& core, const CHeadlessUi& ui)
     size_t bytes = 0;
     for (const TableEntry& entry : core.m_tableList)
         bytes += sizeof entry + TextBytes(entry.name);
-    for (const auto* queries : {&core.m_queryMap, &core.m_attributeLists})
+    for (const ScannedTable& table : core.Result().tables) {
+        bytes += sizeof table + TextBytes(table.name) + TextBytes(table.listedName);
+        for (const ScannedColumn& column : table.columns)
+            bytes += sizeof column + TextBytes(column.name);
+        for (const ScannedIndex& index : table.indexes) {
+            bytes += sizeof index + TextBytes(index.name);
+            for (const auto& column : index.columns)
+                bytes += sizeof column + TextBytes(column);
+        }
+    }
+    for (const auto* queries : {&core.Result().queryDefinitions, &core.m_attributeLists})
         for (const auto& [id, rows] : *queries) {
             (void)id;
             for (const QueryRow& row : rows)
@@ -117,38 +131,38 @@ ScanRunReport RunWholeScan(const std::string& path, const ScanRunOptions& option
     std::function<uint64_t()> calls = [] { return uint64_t{0}; };
     std::function<bool()> exceeded = [] { return false; };
     ui.m_scanOptionsDialog = [&] {
-        if (core.AcceptScanOptions(path, options.modeIndex, options.versionChoice, options.showSystemTables,
-                                   options.showDeletedRecords) != CFrameCore::AcceptResult::Accepted)
+        if (!core.AcceptScanOptions(path, options.modeIndex, options.versionChoice, options.showSystemTables,
+                                   options.showDeletedRecords).Accepted())
             return false;
         // The same reader the options chose, counting its page reads.
-        const uint32_t key = core.m_pReader->m_nEncodingKey;
-        if (core.m_pReader->Generation() == 3) {
-            auto counting = std::make_unique<CCountingReader<Mdb3_Info>>(core.m_bStopRequested, options.readBudget,
+        const uint32_t key = core.Reader()->m_nEncodingKey;
+        if (core.Reader()->Generation() == 3) {
+            auto counting = std::make_unique<CCountingReader<Mdb3_Info>>(core, options.readBudget,
                                                                      options.callBudget);
             reads = [p = counting.get()] { return p->Reads(); };
             calls = [p = counting.get()] { return p->Calls(); };
             exceeded = [p = counting.get()] { return p->Exceeded(); };
-            core.m_pReader = std::move(counting);
+            core.SetReader(std::move(counting));
         } else {
-            auto counting = std::make_unique<CCountingReader<Mdb_Info>>(core.m_bStopRequested, options.readBudget,
+            auto counting = std::make_unique<CCountingReader<Mdb_Info>>(core, options.readBudget,
                                                                      options.callBudget);
             reads = [p = counting.get()] { return p->Reads(); };
             calls = [p = counting.get()] { return p->Calls(); };
             exceeded = [p = counting.get()] { return p->Exceeded(); };
-            core.m_pReader = std::move(counting);
+            core.SetReader(std::move(counting));
         }
-        core.m_pReader->m_nEncodingKey = key;
+        core.Reader()->m_nEncodingKey = key;
         return true;
     };
 
     auto noteHeld = [&] {
-        if (!core.m_pReader)
+        if (!core.Reader())
             return;
-        report.maxHeldBytes = std::max(report.maxHeldBytes, ReaderHeldBytes(*core.m_pReader) + CoreHeldBytes(core, ui));
+        report.maxHeldBytes = std::max(report.maxHeldBytes, ReaderHeldBytes(*core.Reader()) + CoreHeldBytes(core, ui));
     };
 
     core.OnOpen();
-    if (!core.m_pReader)
+    if (!core.Reader())
         return report;
     report.accepted = true;
     report.scanReads = reads();
@@ -190,8 +204,8 @@ ScanRunReport RunWholeScan(const std::string& path, const ScanRunOptions& option
     }
     report.readCalls = calls();
     report.budgetExceeded = exceeded();
-    report.fileLength = core.m_pReader ? core.m_pReader->m_nFileLength : 0;
-    report.pageCount = core.m_pReader ? core.m_pReader->m_nPageCount : 0;
+    report.fileLength = core.Reader() ? core.Reader()->m_nFileLength : 0;
+    report.pageCount = core.Reader() ? core.Reader()->m_nPageCount : 0;
     report.logLines = ui.m_logLines.size();
     return report;
 }

@@ -10,15 +10,15 @@ bool CScanSession::Run(const std::string& path, const ScanSessionOptions& option
     };
     core.OnOpen();
     ui.m_scanOptionsDialog = nullptr;
-    return accepted && core.m_tablesRoot != 0 && !core.IsBusy();
+    return accepted && core.TablesRoot() != 0 && !core.IsBusy();
 }
 
 std::vector<std::pair<std::u16string, TreeItem>> CScanSession::TableItems()
 {
     std::vector<std::pair<std::u16string, TreeItem>> items;
-    if (core.m_tablesRoot == 0)
+    if (core.TablesRoot() == 0)
         return items;
-    for (TreeItem item : ui.TreeGetChildren(core.m_tablesRoot)) {
+    for (TreeItem item : ui.TreeGetChildren(core.TablesRoot())) {
         const auto tag = ui.TreeGetTag(item);
         if (tag && tag->kind == NodeTable)
             items.emplace_back(ui.TreeGetText(item), item);

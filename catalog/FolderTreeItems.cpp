@@ -1,0 +1,74 @@
+// The "Folder List" tree drawn from the scan result: the tables with their indexes under
+// "Tables", the saved queries under "QUERIES", the relationships under "RELATIONSHIPS".
+// Every item goes in as the first child of its parent, so each list is drawn from its last
+// object to its first and the tree shows it top down.
+
+#include <algorithm>
+
+#include "FrameCore.h"
+#include "ScanOutline.h"
+
+TreeItem CFrameCore::InsertCheckedItem(TreeItem parent, const std::u16string& text, const TreeNodeData& tag)
+{
+    const TreeItem item = m_ui.TreeInsertFirst(parent, text);
+    m_ui.TreeSetCheck(item, true);
+    m_ui.TreeSetTag(item, tag);
+    return item;
+}
+
+TreeItem CFrameCore::GroupRoot(TreeItem& root, const char16_t* text)
+{
+    if (root == 0) {
+        root = m_ui.TreeInsertFirst(TREE_ROOT, text);
+        TreeNodeData group;
+        group.kind = NodeGroup;
+        m_ui.TreeSetTag(root, group);
+    }
+    return root;
+}
+
+void CFrameCore::DrawTables()
+{
+    for (auto table = m_result.tables.rbegin(); table != m_result.tables.rend(); ++table) {
+        TreeNodeData tag;
+        tag.kind = NodeTable;
+        tag.id = table->page;
+        const TreeItem tableItem = InsertCheckedItem(m_tablesRoot, table->listedName, tag);
+        if (table->indexes.empty())
+            continue;
+        const TreeItem group = m_ui.TreeInsertFirst(tableItem, u"INDEXES");
+        for (const ScannedIndex& index : table->indexes) {
+            if (index.foreignKey)
+                continue;
+            const TreeItem indexItem = m_ui.TreeInsertFirst(group, index.name);
+            for (const std::u16string& text : IndexItemTexts(index))
+                m_ui.TreeInsertFirst(indexItem, text);
+        }
+    }
+}
+
+void CFrameCore::DrawQueries(size_t count)
+{
+    for (size_t i = std::min(count, m_result.queries.size()); i-- > 0;) {
+        const ScannedQuery* query = &m_result.queries[i];
+        TreeNodeData tag;
+        tag.kind = NodeQuery;
+        tag.id = query->id;
+        tag.text = query->listedName;
+        InsertCheckedItem(GroupRoot(m_queriesRoot, u"QUERIES"), query->listedName, tag);
+    }
+}
+
+void CFrameCore::DrawRelationships()
+{
+    for (auto rel = m_result.relationships.rbegin(); rel != m_result.relationships.rend(); ++rel) {
+        const TreeItem item =
+            m_ui.TreeInsertFirst(GroupRoot(m_relationshipsRoot, u"RELATIONSHIPS"), RelationshipLine(*rel) + u" \n");
+        TreeNodeData tag;
+        tag.kind = NodeRelationship;
+        tag.extra = rel->flags;
+        m_relationshipTags.push_back(tag);
+        m_ui.TreeSetTag(item, tag);
+        m_ui.TreeSetCheck(item, true);
+    }
+}
