@@ -42,6 +42,21 @@ TEST(LiveCatalog, DeletedTablesFollowTheLiveOnesWhenShown)
         // A click on the live Orders loads the live definition.
         EXPECT_EQ(h.core.m_tableList[0].name, u"Orders");
         EXPECT_EQ(h.core.m_tableList[0].id, 10);
+        // The result keeps the name apart from the mark, and the mark as a flag.
+        const std::vector<ScannedTable>& tables = h.core.Result().tables;
+        ASSERT_EQ(tables.size(), showDeleted == 0 ? 2u : 4u);
+        if (showDeleted == 1) {
+            EXPECT_EQ(tables[0].name, u"Archive");
+            EXPECT_EQ(tables[0].listedName, u"Archive (deleted)");
+            EXPECT_EQ(tables[0].page, 16);
+            EXPECT_TRUE(tables[0].deleted);
+            EXPECT_EQ(tables[1].name, u"Orders");
+            EXPECT_EQ(tables[1].page, 11);
+            EXPECT_TRUE(tables[1].deleted);
+        }
+        EXPECT_EQ(tables.back().listedName, u"Orders");
+        EXPECT_EQ(tables.back().page, 10);
+        EXPECT_FALSE(tables.back().deleted);
     }
 }
 
@@ -68,6 +83,11 @@ TEST(LiveCatalog, DeletedQueriesFollowTheLiveOnesWhenShown)
             EXPECT_EQ(h.Tree(), "QUERIES\n  MakeTableQuery\nTables\n");
         else
             EXPECT_EQ(h.Tree(), "QUERIES\n  Dropped (deleted)\n  MakeTableQuery\nTables\n");
+        const std::vector<ScannedQuery>& queries = h.core.Result().queries;
+        ASSERT_EQ(queries.size(), showDeleted == 0 ? 1u : 2u);
+        EXPECT_EQ(queries.front().name, showDeleted == 0 ? u"MakeTableQuery" : u"Dropped");
+        EXPECT_EQ(queries.front().id, showDeleted == 0 ? -5 : -6);
+        EXPECT_EQ(queries.front().deleted, showDeleted == 1);
     }
 }
 
