@@ -20,7 +20,7 @@
 #include "RecordModel.h"
 #include "ScanOptionsDialog.h"
 
-namespace CAutoScan {
+namespace AutoScan {
 
 namespace {
 
@@ -87,7 +87,7 @@ void Finish(CMainFrame& frame)
 // responsiveness figure covers these moves too.
 void ScrollTour(CMainFrame& frame, int step)
 {
-    CRecordGrid* grid = frame.RecordView();
+    CRecordGrid* grid = frame.RecordGrid();
     QScrollBar* bar = grid->LineBar();
     QScrollBar* rows = grid->verticalScrollBar();
     // Wheel turns of a screen each, long enough to cross the edge of a window both ways.
@@ -196,4 +196,4 @@ void Start(CMainFrame& frame, const QString& file)
     });
 }
 
-}  // namespace CAutoScan
+}  // namespace AutoScan

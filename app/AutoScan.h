@@ -8,9 +8,9 @@
 class CMainFrame;
 class QString;
 
-namespace CAutoScan {
+namespace AutoScan {
 
 bool Enabled();
 void Start(CMainFrame& frame, const QString& file);
 
-}  // namespace CAutoScan
+}  // namespace AutoScan

@@ -34,7 +34,7 @@
 #include "RecordModel.h"
 #include "RibbonBar.h"
 #include "SaveDataDialog.h"
-#include "SaveRecoveredData.h"
+#include "SaveCommand.h"
 #include "ScanOptionsDialog.h"
 #include "WidgetTraits.h"
 
@@ -199,30 +199,30 @@ void CMainFrame::BuildRecordPane()
     // The grid and its bar over all lines sit side by side in one pane.
     m_pRecordGridPane = new QWidget(m_pRecordPane);
     m_pRecordGridPane->setObjectName(QStringLiteral("recordGrid"));
-    m_pRecordView = new CRecordGrid(m_pRecordModel, m_pRecordGridPane);
-    m_pRecordView->setObjectName(QStringLiteral("recordList"));
-    m_pRecordView->setShowGrid(true);
-    m_pRecordView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pRecordView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_pRecordView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_pRecordView->setWordWrap(false);
-    m_pRecordView->verticalHeader()->hide();
-    m_pRecordView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_pRecordView->verticalHeader()->setDefaultSectionSize(m_pRecordView->fontMetrics().height() + 6);
-    m_pRecordView->horizontalHeader()->setFont(PaneFont(true));
-    m_pRecordView->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_pRecordView->horizontalHeader()->setHighlightSections(false);
-    m_pRecordView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_pRecordGrid = new CRecordGrid(m_pRecordModel, m_pRecordGridPane);
+    m_pRecordGrid->setObjectName(QStringLiteral("recordList"));
+    m_pRecordGrid->setShowGrid(true);
+    m_pRecordGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pRecordGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_pRecordGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pRecordGrid->setWordWrap(false);
+    m_pRecordGrid->verticalHeader()->hide();
+    m_pRecordGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_pRecordGrid->verticalHeader()->setDefaultSectionSize(m_pRecordGrid->fontMetrics().height() + 6);
+    m_pRecordGrid->horizontalHeader()->setFont(PaneFont(true));
+    m_pRecordGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_pRecordGrid->horizontalHeader()->setHighlightSections(false);
+    m_pRecordGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     auto* gridLayout = new QHBoxLayout(m_pRecordGridPane);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(0);
-    gridLayout->addWidget(m_pRecordView);
-    gridLayout->addWidget(m_pRecordView->LineBar());
+    gridLayout->addWidget(m_pRecordGrid);
+    gridLayout->addWidget(m_pRecordGrid->LineBar());
     m_pRecordPane->addWidget(m_pRecordGridPane);
-    new CGridCopyFilter(m_pRecordView);  // Ctrl+C; Ctrl+A selects all as every item view does
+    new CGridCopyFilter(m_pRecordGrid);  // Ctrl+C; Ctrl+A selects all as every item view does
     // The list starts with one empty column 1500 pixels wide.
     m_pRecordModel->InsertColumn(0, QString());
-    m_pRecordView->setColumnWidth(0, 1500);
+    m_pRecordGrid->setColumnWidth(0, 1500);
 
     m_pQueryText = new QPlainTextEdit(m_pRecordPane);
     m_pQueryText->setObjectName(QStringLiteral("queryText"));
@@ -423,7 +423,7 @@ void CMainFrame::RecordInsertColumn(int index, const std::u16string& heading, in
 {
     OnUi([&] {
         const int at = m_pRecordModel->InsertColumn(index, ToQ(heading));
-        m_pRecordView->setColumnWidth(at, width);
+        m_pRecordGrid->setColumnWidth(at, width);
     });
 }
 

@@ -78,7 +78,7 @@ public:
     QDockWidget* LogPane() const { return m_pLogPane; }
     QListWidget* LogList() const { return m_pLogList; }
     QStackedWidget* RecordPane() const { return m_pRecordPane; }
-    CRecordGrid* RecordView() const { return m_pRecordView; }
+    CRecordGrid* RecordGrid() const { return m_pRecordGrid; }
     // The pane that shows the grid and its line bar.
     QWidget* RecordGridPane() const { return m_pRecordGridPane; }
     CRecordModel* RecordModel() const { return m_pRecordModel; }
@@ -166,7 +166,7 @@ private:
     QDockWidget* m_pLogPane = nullptr;
     QListWidget* m_pLogList = nullptr;
     QStackedWidget* m_pRecordPane = nullptr;
-    CRecordGrid* m_pRecordView = nullptr;
+    CRecordGrid* m_pRecordGrid = nullptr;
     QWidget* m_pRecordGridPane = nullptr;
     CRecordModel* m_pRecordModel = nullptr;
     QPlainTextEdit* m_pQueryText = nullptr;

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "SaveRecoveredData.h"
+#include "SaveCommand.h"
 
 namespace {
 

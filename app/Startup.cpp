@@ -75,14 +75,14 @@ int RunPagelens(int argc, char** argv)
         frame.show();
         frame.showMaximized();
     }
-    if (CAutoScan::Enabled() && frame.screen() != nullptr)
+    if (AutoScan::Enabled() && frame.screen() != nullptr)
         frame.setGeometry(frame.screen()->availableGeometry());  // no window manager maximises it
-    if (!CAutoScan::Enabled())
+    if (!AutoScan::Enabled())
         CSplashScreen::ShowSplash(&frame, AppImages::SplashBitmap());
 
     if (!file.isEmpty()) {
-        if (CAutoScan::Enabled())
-            CAutoScan::Start(frame, file);
+        if (AutoScan::Enabled())
+            AutoScan::Start(frame, file);
         else
             QTimer::singleShot(0, &frame, [&frame, file] { frame.OpenWithPath(file); });
     }

@@ -12,6 +12,7 @@
 //   attribute 7   a join (see QuerySqlJoins)
 //   attributes 8, 9, 10, 11   WHERE, GROUP BY, HAVING and ORDER BY (name1 "D" descending)
 //   attributes 0 and 255      the start and end of a query; they carry nothing for the text
+//   attribute 4               no role: the numbering skips it
 // Keywords and separators are fixed literals; expressions are copied as stored, names are
 // bracketed where they need it, nothing is parsed.
 
@@ -108,6 +109,8 @@ private:
     void NoteUnknownAttributes()
     {
         for (const auto& [attribute, rows] : m_lists) {
+            // The roles run from 0 to 11 with one gap: no row role has the number 4, so a row
+            // that carries it is as unknown as one beyond 11, and is noted as skipped.
             if (attribute >= QUERY_ATTR_START && attribute <= QUERY_ATTR_ORDER && attribute != 4)
                 continue;
             if (attribute == QUERY_ATTR_END)

@@ -1,9 +1,10 @@
 #pragma once
-// Saving recovered data: after a scan, the tables of the tree with the rows that the record
-// list would show, their keys and indexes, the relationships and the queries go into a new
-// SQLite database, an SQL script or a folder of CSV/TSV files. It runs on the worker thread
-// of the frame core like a table load: progress through the progress bar, log lines through
-// the log, and the stop request ends it with nothing written.
+// The engine of a save of recovered data, which the viewer's command (SaveCommand) and
+// `pagelens-cli export` both run: after a scan, the tables of its result with the rows that
+// the record list would show, their keys and indexes, the relationships and the queries go
+// into a new SQLite database, an SQL script or a folder of CSV/TSV files. It runs on the
+// worker thread of the frame core like a table load: progress through the progress bar, log
+// lines through the log, and the stop request ends it with nothing written.
 
 #include <optional>
 #include <string>

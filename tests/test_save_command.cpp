@@ -10,7 +10,7 @@
 
 #include "FrameCore.h"
 #include "HeadlessUi.h"
-#include "SaveRecoveredData.h"
+#include "SaveCommand.h"
 #include "TestData.h"
 #include "TextUtil.h"
 

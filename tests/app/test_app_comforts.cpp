@@ -122,7 +122,7 @@ private slots:
     void dropOpensTheScanOptionsDialogWithThePath()
     {
         // The window itself takes the drops: none of the panes keeps them for itself.
-        for (QWidget* pane : {static_cast<QWidget*>(m_frame->RecordView()), static_cast<QWidget*>(m_frame->QueryTextBox()),
+        for (QWidget* pane : {static_cast<QWidget*>(m_frame->RecordGrid()), static_cast<QWidget*>(m_frame->QueryTextBox()),
                               static_cast<QWidget*>(m_frame->Tree()), static_cast<QWidget*>(m_frame->LogList())})
             QVERIFY2(!pane->acceptDrops(), qPrintable(pane->objectName()));
 
@@ -178,7 +178,7 @@ private slots:
         ClickLabel(*m_frame, table);
         m_frame->WaitForWorker();
 
-        QTableView* view = m_frame->RecordView();
+        QTableView* view = m_frame->RecordGrid();
         // Lines 0 and 2 picked one by one: two lines, in the grid's order.
         view->selectionModel()->clearSelection();
         const auto rows = QItemSelectionModel::Select | QItemSelectionModel::Rows;

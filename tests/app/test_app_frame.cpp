@@ -162,9 +162,9 @@ private slots:
         QCOMPARE(m_frame->RecordPane()->currentWidget(), m_frame->RecordGridPane());
         QCOMPARE(m_frame->CaptionBar()->text(), expected.caption);
         QCOMPARE(LogOf(*m_frame).mid(LogOf(*m_frame).size() - 2), expected.log.mid(expected.log.size() - 2));
-        QVERIFY(m_frame->RecordView()->horizontalHeader()->font().bold());
-        QCOMPARE(m_frame->RecordView()->selectionBehavior(), QAbstractItemView::SelectRows);
-        QCOMPARE(m_frame->RecordView()->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QVERIFY(m_frame->RecordGrid()->horizontalHeader()->font().bold());
+        QCOMPARE(m_frame->RecordGrid()->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(m_frame->RecordGrid()->selectionMode(), QAbstractItemView::ExtendedSelection);
         QVERIFY(!m_frame->ProgressBar()->isVisible());
 
         // The grid reads its rows through the reader's hold on the file: choosing the same file
@@ -321,7 +321,7 @@ private slots:
             QVERIFY2(w->contextMenuPolicy() == Qt::PreventContextMenu, qPrintable(w->objectName()));
         for (QAbstractScrollArea* area : {static_cast<QAbstractScrollArea*>(m_frame->Tree()),
                                           static_cast<QAbstractScrollArea*>(m_frame->LogList()),
-                                          static_cast<QAbstractScrollArea*>(m_frame->RecordView()),
+                                          static_cast<QAbstractScrollArea*>(m_frame->RecordGrid()),
                                           static_cast<QAbstractScrollArea*>(m_frame->QueryTextBox())}) {
             QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), area->viewport()->mapToGlobal(QPoint(5, 5)));
             QApplication::sendEvent(area->viewport(), &event);

@@ -1,4 +1,4 @@
-#include "SaveRecoveredData.h"
+#include "SaveCommand.h"
 
 #include <sys/stat.h>
 
