@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "CliSession.h"
-#include "DataValue.h"
+#include "RowValues.h"
 #include "GridPrinter.h"
 #include "TextUtil.h"
 
@@ -64,16 +64,8 @@ int64_t PrintDataValues(CFrameCore& core, const ScannedTable& table, CGridPrinte
     };
     std::vector<CDataValue> values;
     load.cells = [&](RowCells& cells, int32_t page, int, RowStatus status) {
-        values.clear();
-        bool allBlank = true;
-        for (int j = 0; j < columnCount; ++j) {
-            CDataValue value = ReadDataValue(reader, j, cells, page);
-            allBlank = allBlank && value.blankInGrid;
-            if (static_cast<size_t>(j) < tableColumns)
-                values.push_back(std::move(value));
-        }
-        // A row of blank cells takes no line in the record list, and none here.
-        if (allBlank)
+        values.resize(tableColumns);
+        if (!ReadRowValues(reader, cells, page, columnCount, values, tableColumns))
             return CFrameCore::RowVerdict::Skipped;
         printer.PutValues(values, RowStatusText(status));
         return CFrameCore::RowVerdict::Listed;

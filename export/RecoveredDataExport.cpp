@@ -11,6 +11,7 @@
 #include "ExportTarget.h"
 #include "FrameCore.h"
 #include "RowPipe.h"
+#include "RowValues.h"
 #include "SqlScriptWriter.h"
 #include "SqliteWriter.h"
 #include "TextUtil.h"
@@ -103,7 +104,6 @@ bool CRecoveredDataExport::ExportTable(size_t table, IExportWriter& writer)
     bool failed = false;
     // The writer takes the rows on a second thread while the walk reads the next ones.
     std::optional<CRowPipe> pipe;
-    CDataValue beyond;  // a cell of a column that the save does not take
     int columnCount = 0;
     CFrameCore::TableLoad load;
     load.page = t.page;
@@ -117,17 +117,8 @@ bool CRecoveredDataExport::ExportTable(size_t table, IExportWriter& writer)
     };
     load.cells = [&](RowCells& cells, int32_t page, int, RowStatus status) {
         std::vector<CDataValue>& values = pipe->NextRow();
-        bool allBlank = true;
-        for (int j = 0; j < columnCount; ++j) {
-            CDataValue& value = j < t.tableColumns ? values[static_cast<size_t>(j)] : beyond;
-            ReadDataValueInto(reader, j, cells, page, value);
-            allBlank = allBlank && value.blankInGrid;
-        }
-        // A row of blank cells takes no line in the record list, and no row here.
-        if (allBlank)
+        if (!ReadRowValues(reader, cells, page, columnCount, values, static_cast<size_t>(t.tableColumns)))
             return CFrameCore::RowVerdict::Skipped;
-        for (int j = std::max(columnCount, 0); j < t.tableColumns; ++j)
-            values[static_cast<size_t>(j)] = CDataValue();
         if (static_cast<int>(t.columns.size()) > t.tableColumns) {
             CDataValue& mark = values[static_cast<size_t>(t.tableColumns)];
             const std::u16string_view text = RowStatusText(status);
