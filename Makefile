@@ -9,6 +9,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 SAMPLE ?= tests/data/queryTestV2000.mdb
+# CMake options for the builds, applied to a build folder that exists already too; .ci/run
+# passes CMAKE_OPTIONS=-DPAGELENS_WERROR=ON so that a compiler warning fails CI.
+CMAKE_OPTIONS ?=
 
 .PHONY: all deps build run test clean test-sanitize fuzz
 
@@ -18,9 +21,10 @@ deps:
 	@scripts/install-deps.sh
 
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS)
 
 build: deps $(BUILD)/build.ninja
+	$(if $(CMAKE_OPTIONS),cmake -S . -B $(BUILD) $(CMAKE_OPTIONS))
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -59,9 +63,10 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_check
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=report_objects=1
 
 $(ASAN_BUILD)/build.ninja:
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAGELENS_SANITIZE=ON -DPAGELENS_BUILD_APP=OFF
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAGELENS_SANITIZE=ON -DPAGELENS_BUILD_APP=OFF $(CMAKE_OPTIONS)
 
 test-sanitize: deps $(ASAN_BUILD)/build.ninja
+	$(if $(CMAKE_OPTIONS),cmake -S . -B $(ASAN_BUILD) $(CMAKE_OPTIONS))
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure --no-tests=error -j $(JOBS)
 

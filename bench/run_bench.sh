@@ -22,8 +22,8 @@
 #   viewer    the desktop viewer run unattended (offscreen): the record grid's bytes over the
 #             table's CSV size, the time from the click to the first lines in the grid and to
 #             the last, the longest pause of the user-interface thread and the viewer's peak memory
-# and at the end one summary table. Each command runs BENCH_REPEAT times (default 3, and 1 for
-# files of more than 500 MiB) and the fastest run counts.
+# and at the end one summary table. Each command runs BENCH_REPEAT times (default 5; the slow
+# commands once on files of more than 500 MiB) and the fastest run counts.
 # BENCH_ROWS="N ..." picks other sizes; BENCH_MDBTOOLS=0 skips installing mdbtools;
 # BENCH_VIEWER=0 skips the viewer.
 set -euo pipefail

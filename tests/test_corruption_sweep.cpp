@@ -28,7 +28,6 @@
 // rows the save counted.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -43,6 +42,8 @@
 #include "PageImages.h"
 #include "RecoveredDataExport.h"
 #include "ScanHarness.h"
+#include "SqliteQuery.h"
+#include "TempFolder.h"
 #include "TestData.h"
 
 namespace {
@@ -122,46 +123,21 @@ std::vector<std::string> FolderEntries(const std::string& folder)
 // their rows; false when SQLite cannot open or read it.
 bool ReadSavedDatabase(const std::string& path, size_t& tables, uint64_t& rows)
 {
-    sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
-    std::vector<std::string> names;
-    sqlite3_stmt* statement = nullptr;
-    ok = ok && sqlite3_prepare_v2(db,
-                                  "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT IN "
-                                  "('pagelens_queries', 'pagelens_relationships')",
-                                  -1, &statement, nullptr) == SQLITE_OK;
-    while (ok && sqlite3_step(statement) == SQLITE_ROW)
-        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
+    CSqliteFile db(path);
+    SqlRows names;
+    bool ok = db.TryQuery("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT IN "
+                          "('pagelens_queries', 'pagelens_relationships')",
+                          names);
     tables = names.size();
     rows = 0;
-    for (const std::string& name : names) {
-        std::string quoted = "\"";
-        for (char c : name)
-            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-        const std::string sql = "SELECT count(*) FROM " + quoted + "\"";
-        statement = nullptr;
-        ok = ok && sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-             sqlite3_step(statement) == SQLITE_ROW;
+    for (const SqlRow& name : names) {
+        SqlRows count;
+        ok = ok && db.TryQuery("SELECT count(*) FROM " + CSqliteFile::Name(name[0].substr(1)), count) &&
+             !count.empty();
         if (ok)
-            rows += static_cast<uint64_t>(sqlite3_column_int64(statement, 0));
-        sqlite3_finalize(statement);
+            rows += std::stoull(count[0][0].substr(1));
     }
-    sqlite3_close(db);
     return ok;
-}
-
-// In memory where the system offers a tmpfs: the save flushes its file to the disk before
-// renaming it, and the sweep saves well over a thousand times.
-std::string MakeSaveFolder()
-{
-    std::error_code error;
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK | X_OK) == 0
-            ? std::filesystem::path("/dev/shm")
-            : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "pagelens-sweep-XXXXXX").string();
-    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
 }
 
 void SweepFile(const std::string& name, SweepTotals& totals)
@@ -181,9 +157,11 @@ void SweepFile(const std::string& name, SweepTotals& totals)
     copies.insert(copies.begin(), DamagedCopy{"undamaged", original});
 
     const uint64_t originalPages = original.size() / (generation == 3 ? 2048 : 4096);
-    const std::string saveFolder = MakeSaveFolder();
-    ASSERT_FALSE(saveFolder.empty());
-    const std::string savePath = saveFolder + "/saved.sqlite";
+    // In memory where the system offers a tmpfs: the save flushes its file to the disk before
+    // renaming it, and the sweep saves well over a thousand times.
+    const CTempFolder saveFolder("pagelens-sweep", CTempFolder::Place::Memory);
+    ASSERT_FALSE(saveFolder.Path().empty());
+    const std::string savePath = saveFolder / "saved.sqlite";
     for (const DamagedCopy& copy : copies) {
         const std::string copyPath = WriteTempFile(copy.bytes);
         for (int mode : {0, 1}) {
@@ -223,7 +201,7 @@ void SweepFile(const std::string& name, SweepTotals& totals)
                                              kReadsPerSlot * kSlotsPerPage * rowTables)
                 << report.tableItems << " tables, " << pages << " pages";
             if (save.result == ExportResult::Done) {
-                EXPECT_EQ(FolderEntries(saveFolder), std::vector<std::string>{"saved.sqlite"});
+                EXPECT_EQ(FolderEntries(saveFolder.Path()), std::vector<std::string>{"saved.sqlite"});
                 size_t tables = 0;
                 uint64_t rows = 0;
                 EXPECT_TRUE(ReadSavedDatabase(savePath, tables, rows));
@@ -232,7 +210,7 @@ void SweepFile(const std::string& name, SweepTotals& totals)
                 EXPECT_EQ(rows, save.rows);
                 ++totals.savesDone;
             } else {
-                EXPECT_EQ(FolderEntries(saveFolder), std::vector<std::string>{}) << save.error;
+                EXPECT_EQ(FolderEntries(saveFolder.Path()), std::vector<std::string>{}) << save.error;
             }
             if (copy.label == "undamaged") {
                 EXPECT_EQ(save.result, ExportResult::Done) << save.error;
@@ -264,7 +242,6 @@ void SweepFile(const std::string& name, SweepTotals& totals)
         std::filesystem::remove(copyPath);
         ++totals.copies;
     }
-    std::filesystem::remove_all(saveFolder);
 }
 
 class CorruptionSweep : public ::testing::TestWithParam<const char*> {};

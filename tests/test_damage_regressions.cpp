@@ -7,6 +7,7 @@
 #include "FrameCore.h"
 #include "HeadlessUi.h"
 #include "ScanHarness.h"
+#include "ScanSession.h"
 #include "TableImages.h"
 
 namespace {
@@ -28,17 +29,10 @@ protected:
 };
 
 // Advanced Mode run of a file on the in-memory user interface, then a click on "Table N".
-struct AdvancedLoad {
-    CHeadlessUi ui;
-    CFrameCore core{ui};
-
+struct AdvancedLoad : CScanSession {
     AdvancedLoad(const std::string& path, int generation)
+        : CScanSession(path, ScanSessionOptions{1, generation == 3 ? 1 : 2, true, true})
     {
-        ui.m_scanOptionsDialog = [&] {
-            return core.AcceptScanOptions(path, 1, generation == 3 ? 1 : 2, true, true) ==
-                   CFrameCore::AcceptResult::Accepted;
-        };
-        core.OnOpen();
     }
 
     // Clicks the table item of definition page `page`; false when there is none.

@@ -10,9 +10,9 @@
 
 #include "DataValue.h"
 #include "FrameCore.h"
-#include "HeadlessUi.h"
 #include "Mdb3_Info.h"
 #include "Mdb_Info.h"
+#include "ScanSession.h"
 #include "TestData.h"
 #include "TextUtil.h"
 #include "ValueCells.h"
@@ -92,13 +92,8 @@ TEST(DataValues, EveryColumnType)
 // column, row by row, as the grid walks them.
 std::vector<CDataValue> ColumnValues(const std::string& file, const std::u16string& table, const std::u16string& column)
 {
-    CHeadlessUi ui;
-    CFrameCore core(ui);
-    const std::string path = TestDataPath(file);
-    ui.m_scanOptionsDialog = [&] {
-        return core.AcceptScanOptions(path, 0, 0, false, false) == CFrameCore::AcceptResult::Accepted;
-    };
-    core.OnOpen();
+    CScanSession session(TestDataPath(file));
+    CFrameCore& core = session.core;
     std::vector<CDataValue> values;
     MdbParent& reader = *core.Reader();
     for (const TableEntry& entry : core.m_tableList) {

@@ -11,6 +11,7 @@
 #include "HeadlessUi.h"
 #include "PageImages.h"
 #include "Rc4.h"
+#include "ScanSession.h"
 #include "SelectReader.h"
 #include "TestData.h"
 
@@ -188,19 +189,13 @@ TEST(DatabaseHeader, DamagedCatalogPageIsNoEncryption)
 
 TEST(DatabaseHeader, EncryptedFileGetsAMessageAndNoTree)
 {
-    CHeadlessUi ui;
-    CFrameCore core(ui);
-    const std::string path = WriteTempFile(EncryptedAceFile(), ".accdb");
-    ui.m_scanOptionsDialog = [&] {
-        return core.AcceptScanOptions(path, 0, 0, false, true) == CFrameCore::AcceptResult::Accepted;
-    };
-    core.OnOpen();
+    CScanSession session;
+    CHeadlessUi& ui = session.ui;
+    session.Run(WriteTempFile(EncryptedAceFile(), ".accdb"), ScanSessionOptions{0, 0, false, true});
     ASSERT_FALSE(ui.m_messages.empty());
-    std::vector<std::u16string> texts;
-    for (const auto& m : ui.m_messages)
-        texts.push_back(m.text);
+    const std::vector<std::u16string> texts = session.MessageTexts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), std::u16string(MSG_ENCRYPTED_FILE)), texts.end());
-    EXPECT_EQ(core.Reader(), nullptr);
+    EXPECT_EQ(session.core.Reader(), nullptr);
     EXPECT_TRUE(ui.TreeGetChildren(TREE_ROOT).empty());
     EXPECT_TRUE(ui.m_logLines.empty());
 }

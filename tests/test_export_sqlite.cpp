@@ -3,7 +3,6 @@
 // whole OLE objects, keys, views, and names and texts that try to break out of their quotes.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,13 +12,14 @@
 
 #include "CsvText.h"
 #include "DataValue.h"
-#include "FrameCore.h"
-#include "HeadlessUi.h"
 #include "RecoveredDataExport.h"
 #include "RowPipe.h"
+#include "ScanSession.h"
 #include "SqlScriptWriter.h"
+#include "SqliteQuery.h"
 #include "SqliteWriter.h"
 #include "TableImages.h"
+#include "TempFolder.h"
 #include "TestData.h"
 #include "TextUtil.h"
 
@@ -27,124 +27,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Row = std::vector<std::string>;
-using Grid = std::vector<Row>;
+using Row = SqlRow;
+using Grid = SqlRows;
 
 Grid ReadCsv(const std::string& path) { return ParseCsvText(ReadFileText(path)); }
 
-// A fresh folder for one test's outputs.
-std::string TempFolder()
-{
-    std::string pattern = (fs::temp_directory_path() / "pagelens-export-XXXXXX").string();
-    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-    return pattern;
-}
-
-// One scan of a file through the frame core, ready to save.
-struct Scanned {
-    CHeadlessUi ui;
-    CFrameCore core{ui};
-
-    Scanned(const std::string& path, bool showDeleted)
-    {
-        ui.m_scanOptionsDialog = [&, path, showDeleted] {
-            return core.AcceptScanOptions(path, 0, 0, false, showDeleted) == CFrameCore::AcceptResult::Accepted;
-        };
-        core.OnOpen();
-    }
-    ExportResult Save(const std::string& out, bool force = false, ExportFormat format = ExportFormat::Sqlite)
-    {
-        CRecoveredDataExport save(core);
-        ExportRequest request;
-        request.outPath = out;
-        request.format = format;
-        request.force = force;
-        const ExportResult result = save.SaveDatabase(request);
-        error = save.Error();
-        return result;
-    }
-    std::string error;
-};
-
-// A database opened read-only for the checks.
-class CDatabase {
-public:
-    explicit CDatabase(const std::string& path)
-    {
-        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK) << path;
-    }
-    ~CDatabase() { sqlite3_close(m_db); }
-    // Every row of a query; each value as sqlite3_column_text gives it, with its type first
-    // ("N" null, "I" integer, "R" real, "T" text, "B" blob as hexadecimal digits).
-    Grid Query(const std::string& sql)
-    {
-        Grid grid;
-        sqlite3_stmt* statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(m_db);
-        while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
-            Row row;
-            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-                switch (sqlite3_column_type(statement, c)) {
-                case SQLITE_NULL: row.push_back("N"); break;
-                case SQLITE_INTEGER: row.push_back("I" + std::to_string(sqlite3_column_int64(statement, c))); break;
-                case SQLITE_FLOAT: {
-                    char text[64];
-                    std::snprintf(text, sizeof text, "R%.17g", sqlite3_column_double(statement, c));
-                    row.push_back(text);
-                    break;
-                }
-                case SQLITE_TEXT:
-                    row.push_back("T" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
-                                                    static_cast<size_t>(sqlite3_column_bytes(statement, c))));
-                    break;
-                default: {
-                    const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(statement, c));
-                    std::string hex = "B";
-                    for (int i = 0; i < sqlite3_column_bytes(statement, c); ++i) {
-                        char two[3];
-                        std::snprintf(two, sizeof two, "%02X", bytes[i]);
-                        hex += two;
-                    }
-                    row.push_back(hex);
-                }
-                }
-            }
-            grid.push_back(row);
-        }
-        sqlite3_finalize(statement);
-        return grid;
-    }
-    std::vector<std::string> Columns(const std::string& table)
-    {
-        std::vector<std::string> names;
-        for (const Row& row : Query("SELECT name FROM pragma_table_info(" + Literal(table) + ") ORDER BY cid"))
-            names.push_back(row[0].substr(1));
-        return names;
-    }
-    static std::string Literal(const std::string& text)
-    {
-        std::string out = "'";
-        for (char c : text) {
-            out.push_back(c);
-            if (c == '\'')
-                out.push_back('\'');
-        }
-        return out + "'";
-    }
-    static std::string Name(const std::string& text)
-    {
-        std::string out = "\"";
-        for (char c : text) {
-            out.push_back(c);
-            if (c == '"')
-                out.push_back('"');
-        }
-        return out + "\"";
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
+const ScanSessionOptions kHideDeleted{0, 0, false, false};
+const ScanSessionOptions kShowDeleted{0, 0, false, true};
 
 // "MM/DD/YYYY", "HH:MM:SS" or "MM/DD/YYYY HH:MM:SS" of the grid as the ISO text of the save.
 std::string GridDateAsIso(const std::string& shown)
@@ -193,25 +82,25 @@ TEST(ExportSqlite, EveryBundledTableMatchesTheIndependentGrid)
         std::getline(fields, csv);
         tablesByFile[fs::path(file).filename().string()].emplace_back(table, expectedDir + "/" + csv);
     }
-    const std::string folder = TempFolder();
+    const CTempFolder folder("pagelens-export");
     size_t compared = 0;
     for (const auto& [file, tables] : tablesByFile) {
         SCOPED_TRACE(file);
         if (!fs::exists(TestDataPath(file)))
             continue;
-        const std::string out = folder + "/" + file + ".sqlite";
+        const std::string out = folder / (file + ".sqlite");
         {
             // The expected grids hide deleted rows: so does this save, without a status column.
-            Scanned scan(TestDataPath(file), false);
+            CScanSession scan(TestDataPath(file), kHideDeleted);
             ASSERT_EQ(scan.Save(out), ExportResult::Done) << scan.error;
         }
-        CDatabase db(out);
+        CSqliteFile db(out);
         for (const auto& [table, csv] : tables) {
             SCOPED_TRACE(table);
             const Grid expected = ReadCsv(csv);
             ASSERT_FALSE(expected.empty());
             EXPECT_EQ(db.Columns(table), expected[0]) << "columns in the grid's order, named as its headings";
-            const Grid saved = db.Query("SELECT * FROM " + CDatabase::Name(table) + " ORDER BY rowid");
+            const Grid saved = db.Query("SELECT * FROM " + CSqliteFile::Name(table) + " ORDER BY rowid");
             ASSERT_EQ(saved.size(), expected.size() - 1) << "row count";
             // Rows that moved to another page may come in another order: each expected row
             // takes the first saved row that has its values.
@@ -232,7 +121,6 @@ TEST(ExportSqlite, EveryBundledTableMatchesTheIndependentGrid)
             ++compared;
         }
     }
-    fs::remove_all(folder);
     EXPECT_GT(compared, 30u);
 }
 
@@ -241,13 +129,13 @@ TEST(ExportSqlite, DeletedRowsCarryTheirStatus)
     // delTestV2000 "Table": the independent grid lists the live rows; the deleted ones are
     // saved as well, marked, when deleted records are shown.
     const Grid expected = ReadCsv(TestDataPath("expected") + "/jackcess-V2000/delTestV2000/Table.csv");
-    const std::string folder = TempFolder();
-    const std::string out = folder + "/del.sqlite";
+    const CTempFolder folder("pagelens-export");
+    const std::string out = folder / "del.sqlite";
     {
-        Scanned scan(TestDataPath("delTestV2000.mdb"), true);
+        CScanSession scan(TestDataPath("delTestV2000.mdb"), kShowDeleted);
         ASSERT_EQ(scan.Save(out), ExportResult::Done) << scan.error;
     }
-    CDatabase db(out);
+    CSqliteFile db(out);
     EXPECT_EQ(db.Columns("Table").back(), "pagelens_status");
     const Grid live = db.Query("SELECT count(*) FROM \"Table\" WHERE pagelens_status IS NULL");
     const Grid deleted = db.Query("SELECT count(*) FROM \"Table\" WHERE pagelens_status = 'Deleted Record'");
@@ -255,25 +143,23 @@ TEST(ExportSqlite, DeletedRowsCarryTheirStatus)
     EXPECT_EQ(live[0][0], "I" + std::to_string(expected.size() - 1));
     EXPECT_NE(deleted[0][0], "I0");
     EXPECT_EQ(other[0][0], "I0");
-    fs::remove_all(folder);
 }
 
 TEST(ExportSqlite, WholeOleObjectAndTypes)
 {
-    const std::string folder = TempFolder();
-    const std::string out = folder + "/test2.sqlite";
+    const CTempFolder folder("pagelens-export");
+    const std::string out = folder / "test2.sqlite";
     {
-        Scanned scan(TestDataPath("test2V2000.mdb"), false);
+        CScanSession scan(TestDataPath("test2V2000.mdb"), kHideDeleted);
         ASSERT_EQ(scan.Save(out), ExportResult::Done) << scan.error;
     }
-    CDatabase db(out);
+    CSqliteFile db(out);
     // The stored reference states 22970 bytes (see the data-value test for the pages).
     const Grid ole = db.Query("SELECT length(RESERVED_BINARY_DATA), typeof(RESERVED_BINARY_DATA) FROM MSP_PROJECTS "
                               "WHERE RESERVED_BINARY_DATA IS NOT NULL");
     ASSERT_EQ(ole.size(), 1u);
     EXPECT_EQ(ole[0][0], "I22970");
     EXPECT_EQ(ole[0][1], "Tblob");
-    fs::remove_all(folder);
 }
 
 TEST(ExportSqlite, ExactCurrencyAndDecimalDigits)
@@ -281,13 +167,13 @@ TEST(ExportSqlite, ExactCurrencyAndDecimalDigits)
     // fixedNumericTestV2000: Decimal columns whose grid texts (exact digit arithmetic, checked
     // against the independent grid above) are kept as text, digit for digit.
     const Grid expected = ReadCsv(TestDataPath("expected") + "/jackcess-V2000/fixedNumericTestV2000/test.csv");
-    const std::string folder = TempFolder();
-    const std::string out = folder + "/numeric.sqlite";
+    const CTempFolder folder("pagelens-export");
+    const std::string out = folder / "numeric.sqlite";
     {
-        Scanned scan(TestDataPath("fixedNumericTestV2000.mdb"), false);
+        CScanSession scan(TestDataPath("fixedNumericTestV2000.mdb"), kHideDeleted);
         ASSERT_EQ(scan.Save(out), ExportResult::Done) << scan.error;
     }
-    CDatabase db(out);
+    CSqliteFile db(out);
     const Grid saved = db.Query("SELECT * FROM test ORDER BY rowid");
     ASSERT_EQ(saved.size() + 1, expected.size());
     size_t decimals = 0;
@@ -299,7 +185,6 @@ TEST(ExportSqlite, ExactCurrencyAndDecimalDigits)
                 ++decimals;
             }
     EXPECT_GT(decimals, 0u);
-    fs::remove_all(folder);
 }
 
 // A schema made by hand, for the names and texts that no bundled file holds.
@@ -342,8 +227,8 @@ CDataValue Integer(int64_t n)
 
 TEST(ExportSqlite, HostileNamesAndQueriesStayInTheirPlace)
 {
-    const std::string folder = TempFolder();
-    const std::string out = folder + "/hostile.sqlite";
+    const CTempFolder folder("pagelens-export");
+    const std::string out = folder / "hostile.sqlite";
     const ExportSchema schema = HostileSchema();
     std::vector<std::u16string> log;
     {
@@ -359,7 +244,7 @@ TEST(ExportSqlite, HostileNamesAndQueriesStayInTheirPlace)
         ASSERT_TRUE(writer.EndTable());
         ASSERT_TRUE(writer.Finish()) << writer.Error();
     }
-    CDatabase db(out);
+    CSqliteFile db(out);
     EXPECT_EQ(db.Columns("a\"; DROP TABLE b; --"), (std::vector<std::string>{"[x]", "it's"}));
     EXPECT_EQ(db.Query("SELECT * FROM b"), (Grid{{"Tkept"}}));
     EXPECT_EQ(db.Query("SELECT \"[x]\" FROM \"a\"\"; DROP TABLE b; --\" ORDER BY rowid"),
@@ -371,25 +256,24 @@ TEST(ExportSqlite, HostileNamesAndQueriesStayInTheirPlace)
     EXPECT_EQ(db.Query("SELECT name FROM sqlite_schema WHERE type = 'view'"), (Grid{{"Tq1"}}));
     EXPECT_EQ(db.Query("SELECT * FROM q1").size(), 2u);
     EXPECT_EQ(db.Query("SELECT count(*) FROM pagelens_queries"), (Grid{{"I4"}}));
-    EXPECT_FALSE(fs::exists(folder + "/pwned.db"));
+    EXPECT_FALSE(fs::exists(folder / "pwned.db"));
     EXPECT_FALSE(fs::exists("pwned.db"));
-    fs::remove_all(folder);
 }
 
 TEST(ExportSqlite, QueriesAndRelationshipsOfARealFile)
 {
-    const std::string folder = TempFolder();
-    const std::string out = folder + "/query.sqlite";
+    const CTempFolder folder("pagelens-export");
+    const std::string out = folder / "query.sqlite";
     size_t queryItems = 0;
     {
-        Scanned scan(TestDataPath("queryTestV2000.mdb"), false);
+        CScanSession scan(TestDataPath("queryTestV2000.mdb"), kHideDeleted);
         ASSERT_EQ(scan.Save(out), ExportResult::Done) << scan.error;
         for (TreeItem group : scan.ui.TreeGetChildren(TREE_ROOT))
             for (TreeItem item : scan.ui.TreeGetChildren(group))
                 if (const auto tag = scan.ui.TreeGetTag(item); tag && tag->kind == NodeQuery)
                     ++queryItems;
     }
-    CDatabase db(out);
+    CSqliteFile db(out);
     // Every query item of the tree; queryTest holds nine saved queries (fixtures' SOURCES.md)
     // and the tree may list a hidden one more.
     const Grid queries = db.Query("SELECT count(*) FROM pagelens_queries");
@@ -397,26 +281,24 @@ TEST(ExportSqlite, QueriesAndRelationshipsOfARealFile)
     EXPECT_GE(queryItems, 9u);
     // Every view that was made can be read.
     for (const Row& view : db.Query("SELECT name FROM sqlite_schema WHERE type = 'view'"))
-        db.Query("SELECT * FROM " + CDatabase::Name(view[0].substr(1)));
-    fs::remove_all(folder);
+        db.Query("SELECT * FROM " + CSqliteFile::Name(view[0].substr(1)));
 }
 
 TEST(ExportSqlite, IndexTestKeepsItsRelationshipsAsForeignKeys)
 {
-    const std::string folder = TempFolder();
-    const std::string out = folder + "/index.sqlite";
+    const CTempFolder folder("pagelens-export");
+    const std::string out = folder / "index.sqlite";
     {
-        Scanned scan(TestDataPath("indexTestV2000.mdb"), false);
+        CScanSession scan(TestDataPath("indexTestV2000.mdb"), kHideDeleted);
         ASSERT_EQ(scan.Save(out), ExportResult::Done) << scan.error;
     }
-    CDatabase db(out);
+    CSqliteFile db(out);
     const Grid relationships = db.Query("SELECT count(*) FROM pagelens_relationships");
     EXPECT_NE(relationships[0][0], "I0") << "indexTest has relationships (fixtures' SOURCES.md)";
     size_t keys = 0;
     for (const char* table : {"Table1", "Table2", "Table3"})
         keys += db.Query(std::string("SELECT * FROM pragma_foreign_key_list('") + table + "')").size();
     EXPECT_GT(keys, 0u);
-    fs::remove_all(folder);
 }
 
 // A table of more rows than the walk hands to the writer at once: every row arrives, in the
@@ -449,27 +331,20 @@ TEST(ExportSqlite, RowsOfManyBlocksArriveWholeAndInOrder)
             image.PlaceDataPage(3 + page, 2, rows);
         }
         const std::string path = image.Write();
-        CHeadlessUi ui;
-        CFrameCore core(ui);
-        ui.m_scanOptionsDialog = [&] {
-            return core.AcceptScanOptions(path, 1, generation == 3 ? 1 : 2, false, true) ==
-                   CFrameCore::AcceptResult::Accepted;
-        };
-        core.OnOpen();
+        CScanSession scan(path, ScanSessionOptions{1, generation == 3 ? 1 : 2, false, true});
 
-        const std::string folder = TempFolder();
-        const std::string out = folder + "/many.sqlite";
-        CRecoveredDataExport save(core);
+        const CTempFolder folder("pagelens-export");
+        const std::string out = folder / "many.sqlite";
+        CRecoveredDataExport save(scan.core);
         ExportRequest request;
         request.outPath = out;
         ASSERT_EQ(save.SaveDatabase(request), ExportResult::Done) << save.Error();
         EXPECT_EQ(save.RowsWritten(), total);
-        CDatabase db(out);
+        CSqliteFile db(out);
         const Grid rows = db.Query("SELECT A FROM \"Table 2\" ORDER BY rowid");
         ASSERT_EQ(rows.size(), total);
         for (uint32_t i = 0; i < total; ++i)
             ASSERT_EQ(rows[i][0], "I" + std::to_string(i)) << "row " << i;
-        fs::remove_all(folder);
     }
 }
 

@@ -16,19 +16,14 @@
 #include "FrameCore.h"
 #include "HeadlessUi.h"
 #include "RecoveredDataExport.h"
+#include "ScanSession.h"
+#include "TempFolder.h"
 #include "TestData.h"
 #include "TextUtil.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string TempFolder()
-{
-    std::string pattern = (fs::temp_directory_path() / "pagelens-target-XXXXXX").string();
-    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-    return pattern;
-}
 
 // The names in a folder.
 std::vector<std::string> Listing(const std::string& folder)
@@ -58,29 +53,11 @@ public:
     }
 };
 
-struct Scanned {
-    CStoppingUi ui;
-    CFrameCore core{ui};
-    std::string error;
-
-    explicit Scanned(const std::string& path)
+// The scan of a file with deleted records shown, its user interface ready to stop the save.
+struct CStoppableScan : CScanSessionOn<CStoppingUi> {
+    explicit CStoppableScan(const std::string& path) : CScanSessionOn(path, ScanSessionOptions{0, 0, false, true})
     {
-        ui.m_scanOptionsDialog = [&, path] {
-            return core.AcceptScanOptions(path, 0, 0, false, true) == CFrameCore::AcceptResult::Accepted;
-        };
-        core.OnOpen();
         ui.core = &core;
-    }
-    ExportResult Save(const std::string& out, ExportFormat format, bool force = false)
-    {
-        CRecoveredDataExport save(core);
-        ExportRequest request;
-        request.outPath = out;
-        request.format = format;
-        request.force = force;
-        const ExportResult result = save.SaveDatabase(request);
-        error = save.Error();
-        return result;
     }
 };
 
@@ -90,29 +67,27 @@ TEST(ExportTarget, StopLeavesNoOutAndKeepsThePreviousOne)
 {
     for (ExportFormat format : kFormats) {
         SCOPED_TRACE(static_cast<int>(format));
-        const std::string folder = TempFolder();
-        const std::string out = folder + "/out";
+        const CTempFolder folder("pagelens-target");
+        const std::string out = folder / "out";
         WriteText(out, "previous");
-        Scanned scan(TestDataPath("test2V2000.mdb"));
+        CStoppableScan scan(TestDataPath("test2V2000.mdb"));
         scan.ui.stopAtPos = 0;  // at the first table's first page
         EXPECT_EQ(scan.Save(out, format, true), ExportResult::Stopped);
         EXPECT_EQ(ReadFileText(out), "previous");
-        EXPECT_EQ(Listing(folder), std::vector<std::string>{"out"}) << "no temporary left";
+        EXPECT_EQ(Listing(folder.Path()), std::vector<std::string>{"out"}) << "no temporary left";
         EXPECT_EQ(scan.core.IsRunning(), 0);
-        fs::remove_all(folder);
     }
 }
 
 TEST(ExportTarget, UnwritableTargetFailsWithItsReason)
 {
-    const std::string folder = TempFolder();
-    WriteText(folder + "/file", "x");
-    Scanned scan(TestDataPath("testV1997.mdb"));
+    const CTempFolder folder("pagelens-target");
+    WriteText(folder / "file", "x");
+    CStoppableScan scan(TestDataPath("testV1997.mdb"));
     // A folder that is a file: nothing can be made inside it.
-    EXPECT_EQ(scan.Save(folder + "/file/out.sqlite", ExportFormat::Sqlite), ExportResult::Failed);
+    EXPECT_EQ(scan.Save(folder / "file/out.sqlite", ExportFormat::Sqlite), ExportResult::Failed);
     EXPECT_NE(scan.error.find("file/out.sqlite"), std::string::npos) << scan.error;
-    EXPECT_EQ(Listing(folder), std::vector<std::string>{"file"});
-    fs::remove_all(folder);
+    EXPECT_EQ(Listing(folder.Path()), std::vector<std::string>{"file"});
 }
 
 TEST(ExportTarget, FullDiskLeavesNoPartialOut)
@@ -122,8 +97,8 @@ TEST(ExportTarget, FullDiskLeavesNoPartialOut)
     const std::string database = TestDataPath("test2V2000.mdb");  // copied before the limit
     for (ExportFormat format : kFormats) {
         SCOPED_TRACE(static_cast<int>(format));
-        const std::string folder = TempFolder();
-        const std::string out = folder + "/out";
+        const CTempFolder folder("pagelens-target");
+        const std::string out = folder / "out";
         WriteText(out, "previous");
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -131,7 +106,7 @@ TEST(ExportTarget, FullDiskLeavesNoPartialOut)
             std::signal(SIGXFSZ, SIG_IGN);
             rlimit limit{16 * 1024, 16 * 1024};
             ::setrlimit(RLIMIT_FSIZE, &limit);
-            Scanned scan(database);
+            CStoppableScan scan(database);
             if (scan.core.m_tableList.empty())
                 ::_exit(12);
             const ExportResult result = scan.Save(out, format, true);
@@ -142,35 +117,33 @@ TEST(ExportTarget, FullDiskLeavesNoPartialOut)
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "the save failed";
         EXPECT_EQ(ReadFileText(out), "previous");
-        EXPECT_EQ(Listing(folder), std::vector<std::string>{"out"}) << "no temporary left";
-        fs::remove_all(folder);
+        EXPECT_EQ(Listing(folder.Path()), std::vector<std::string>{"out"}) << "no temporary left";
     }
 }
 
 TEST(ExportTarget, OutIsNeverTheOpenedFile)
 {
-    const std::string folder = TempFolder();
-    const std::string database = folder + "/db.mdb";
+    const CTempFolder folder("pagelens-target");
+    const std::string database = folder / "db.mdb";
     fs::copy_file(TestDataPath("testV1997.mdb"), database);
     const std::string before = ReadFileText(database);
-    fs::create_symlink(database, folder + "/link.sqlite");
-    Scanned scan(database);
-    for (const std::string& out : {database, folder + "/../" + fs::path(folder).filename().string() + "/db.mdb",
-                                   folder + "/link.sqlite"}) {
+    fs::create_symlink(database, folder / "link.sqlite");
+    CStoppableScan scan(database);
+    for (const std::string& out : {database, folder.Path() + "/../" + fs::path(folder.Path()).filename().string() + "/db.mdb",
+                                   folder / "link.sqlite"}) {
         SCOPED_TRACE(out);
         EXPECT_EQ(scan.Save(out, ExportFormat::Sqlite, true), ExportResult::Failed);
         EXPECT_NE(scan.error.find("opened database"), std::string::npos) << scan.error;
     }
     EXPECT_EQ(ReadFileText(database), before);
-    fs::remove_all(folder);
 }
 
 TEST(ExportTarget, ExistingOutOnlyWithForce)
 {
-    const std::string folder = TempFolder();
-    const std::string out = folder + "/out.sqlite";
+    const CTempFolder folder("pagelens-target");
+    const std::string out = folder / "out.sqlite";
     WriteText(out, "previous");
-    Scanned scan(TestDataPath("testV1997.mdb"));
+    CStoppableScan scan(TestDataPath("testV1997.mdb"));
     EXPECT_EQ(scan.Save(out, ExportFormat::Sqlite), ExportResult::Failed);
     EXPECT_NE(scan.error.find("--force"), std::string::npos) << scan.error;
     EXPECT_EQ(ReadFileText(out), "previous");
@@ -181,8 +154,7 @@ TEST(ExportTarget, ExistingOutOnlyWithForce)
     EXPECT_TRUE(fs::is_directory(out));
     EXPECT_EQ(scan.Save(out, ExportFormat::SqlScript, true), ExportResult::Done) << scan.error;
     EXPECT_TRUE(fs::is_regular_file(out));
-    EXPECT_EQ(Listing(folder), std::vector<std::string>{"out.sqlite"});
-    fs::remove_all(folder);
+    EXPECT_EQ(Listing(folder.Path()), std::vector<std::string>{"out.sqlite"});
 }
 
 TEST(ExportTarget, FormatFollowsTheName)

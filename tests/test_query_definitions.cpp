@@ -10,6 +10,7 @@
 #include "FrameCore.h"
 #include "HeadlessUi.h"
 #include "QuerySql.h"
+#include "ScanSession.h"
 #include "TestData.h"
 #include "TextUtil.h"
 
@@ -22,14 +23,10 @@ struct QueryItem {
 };
 
 // One scan run of a file with the given options, through the Open command.
-struct ScanRun {
+struct ScanRun : CScanSession {
     ScanRun(const std::string& path, int modeIndex, bool showDeleted)
+        : CScanSession(path, ScanSessionOptions{modeIndex, 0, false, showDeleted})
     {
-        ui.m_scanOptionsDialog = [&] {
-            return core.AcceptScanOptions(path, modeIndex, 0, false, showDeleted) ==
-                   CFrameCore::AcceptResult::Accepted;
-        };
-        core.OnOpen();
     }
     // Clicks every query item: its text, object id and rebuilt SQL.
     std::multimap<std::string, QueryItem> Queries()
@@ -65,9 +62,6 @@ struct ScanRun {
         }
         return texts;
     }
-
-    CHeadlessUi ui;
-    CFrameCore core{ui};
 };
 
 // The texts without layout: a run of blanks becomes one blank between two letters or digits

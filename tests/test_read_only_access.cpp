@@ -21,6 +21,7 @@
 #include "FrameCore.h"
 #include "HeadlessUi.h"
 #include "ScanHarness.h"
+#include "ScanSession.h"
 #include "TestData.h"
 #include "TextUtil.h"
 
@@ -208,13 +209,11 @@ TEST(ReadOnlyAccess, EveryOperationLeavesTheFileAndOpensItForReadingOnly)
                 EXPECT_EQ(mode, O_RDONLY);
         };
 
-        CHeadlessUi ui;
-        CFrameCore core(ui);
+        CScanSession session;
+        CHeadlessUi& ui = session.ui;
+        CFrameCore& core = session.core;
         for (int mode : {0, 1}) {
-            ui.m_scanOptionsDialog = [&] {
-                return core.AcceptScanOptions(path, mode, 0, true, true) == CFrameCore::AcceptResult::Accepted;
-            };
-            core.OnOpen();
+            session.Run(path, ScanSessionOptions{mode, 0, true, true});
             ASSERT_TRUE(core.Reader());
             check("scan in mode " + std::to_string(mode));
             std::vector<TreeItem> items = ui.TreeGetChildren(TREE_ROOT);
@@ -250,12 +249,8 @@ TEST(ReadOnlyAccess, EveryOperationLeavesTheFileAndOpensItForReadingOnly)
 TEST(ReadOnlyAccess, TheReadersDescriptorIsOpenForReadingOnly)
 {
     const std::string path = TestDataPath("testV2007.accdb");
-    CHeadlessUi ui;
-    CFrameCore core(ui);
-    ui.m_scanOptionsDialog = [&] {
-        return core.AcceptScanOptions(path, 0, 0, true, true) == CFrameCore::AcceptResult::Accepted;
-    };
-    core.OnOpen();
+    CScanSession session(path, ScanSessionOptions{0, 0, true, true});
+    CFrameCore& core = session.core;
     ASSERT_TRUE(core.Reader());
     // The reader keeps the file open after the scan, for the table loads.
     ASSERT_TRUE(core.Reader()->File().IsOpen());

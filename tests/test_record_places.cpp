@@ -56,14 +56,11 @@ std::vector<std::u16string> Headings(const CHeadlessUi& ui)
 // places, whose texts are made only after every table was loaded, last line first.
 std::vector<Loaded> LoadEveryTable(const std::string& path, const ScanSessionOptions& options, bool places)
 {
-    CPlacesUi ui;
+    CScanSessionOn<CPlacesUi> session;
+    CPlacesUi& ui = session.ui;
+    CFrameCore& core = session.core;
     ui.m_bTakeRowPlaces = places;
-    CFrameCore core{ui};
-    ui.m_scanOptionsDialog = [&] {
-        return core.AcceptScanOptions(path, options.modeIndex, 0, options.showSystemTables, options.showDeletedRecords) ==
-               CFrameCore::AcceptResult::Accepted;
-    };
-    core.OnOpen();
+    session.Run(path, options);
     std::vector<Loaded> tables;
     std::vector<std::vector<CRecordRows>> kept;
     for (TreeItem item : ui.TreeGetChildren(core.TablesRoot())) {
@@ -237,11 +234,11 @@ TEST(RecordPlaces, OrphanedAndDeletedRowsOfBothGenerations)
 TEST(RecordPlaces, ChoosingTheSameFileAgainDropsTheLinesThatHoldIt)
 {
     const std::string path = TestDataPath("testV1997.mdb");
-    CPlacesUi ui;
-    CFrameCore core{ui};
+    CScanSessionOn<CPlacesUi> session;
+    CPlacesUi& ui = session.ui;
+    CFrameCore& core = session.core;
     auto accept = [&] { return core.AcceptScanOptions(path, 0, 0, false, false); };
-    ui.m_scanOptionsDialog = [&] { return accept() == CFrameCore::AcceptResult::Accepted; };
-    core.OnOpen();
+    session.Run(path);
     const TreeItem table = ui.FindItemByText(u"Table1");
     ASSERT_NE(table, TREE_ROOT);
     core.SendFrameMessage(WM_TREE_ITEM_CLICKED, 4, static_cast<int64_t>(table));

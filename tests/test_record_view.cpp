@@ -8,6 +8,7 @@
 #include "FakeCatalogReader.h"
 #include "FrameCore.h"
 #include "HeadlessUi.h"
+#include "ScanSession.h"
 #include "TestData.h"
 
 namespace {
@@ -280,13 +281,9 @@ TEST(RecordView, TablePageOutsideTheFileLoadsNothing)
 
 TEST(RecordView, EmptyTableOfARealFile)
 {
-    CHeadlessUi ui;
-    CFrameCore core(ui);
-    const std::string path = TestDataPath("queryTestV2000.mdb");
-    ui.m_scanOptionsDialog = [&] {
-        return core.AcceptScanOptions(path, 0, 0, false, true) == CFrameCore::AcceptResult::Accepted;
-    };
-    core.OnOpen();
+    CScanSession session(TestDataPath("queryTestV2000.mdb"), ScanSessionOptions{0, 0, false, true});
+    CHeadlessUi& ui = session.ui;
+    CFrameCore& core = session.core;
     const TreeItem table1 = ui.FindItemByText(u"Table1");
     ASSERT_NE(table1, TREE_ROOT);
     ASSERT_TRUE(ui.TreeGetTag(table1));
@@ -299,14 +296,12 @@ TEST(RecordView, EmptyTableOfARealFile)
 
 TEST(RecordView, DeletedRowOfARealFile)
 {
-    CHeadlessUi ui;
-    CFrameCore core(ui);
+    CScanSession session;
+    CHeadlessUi& ui = session.ui;
+    CFrameCore& core = session.core;
     const std::string path = TestDataPath("delTestV2000.mdb");
     for (bool showDeleted : {true, false}) {
-        ui.m_scanOptionsDialog = [&] {
-            return core.AcceptScanOptions(path, 0, 0, false, showDeleted) == CFrameCore::AcceptResult::Accepted;
-        };
-        core.OnOpen();
+        session.Run(path, ScanSessionOptions{0, 0, false, showDeleted});
         const TreeItem table = ui.FindItemByText(u"Table");
         ASSERT_NE(table, TREE_ROOT);
         core.OnTreeItemClicked(table);

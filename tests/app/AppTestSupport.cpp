@@ -18,6 +18,8 @@
 #include "MainFrame.h"
 #include "RibbonBar.h"
 #include "ScanOptionsDialog.h"
+#include "ScanSession.h"
+#include "SqliteQuery.h"
 #include "TestData.h"
 
 CAppTestEnvironment::CAppTestEnvironment()
@@ -73,13 +75,9 @@ QStringList CAppTestEnvironment::MessageTexts() const
 
 CHeadlessSnapshot RunHeadless(const QString& path, int modeIndex, const std::u16string& click, uint8_t kind)
 {
-    CHeadlessUi ui;
-    CFrameCore core(ui);
-    const std::string file = QFile::encodeName(path).toStdString();
-    ui.m_scanOptionsDialog = [&] {
-        return core.AcceptScanOptions(file, modeIndex, 0, false, true) == CFrameCore::AcceptResult::Accepted;
-    };
-    core.OnOpen();
+    CScanSession session(QFile::encodeName(path).toStdString(), ScanSessionOptions{modeIndex, 0, false, true});
+    CHeadlessUi& ui = session.ui;
+    CFrameCore& core = session.core;
     CHeadlessSnapshot snapshot;
     if (!click.empty()) {
         const TreeItem item = FindTagged(ui, click, kind);
@@ -154,6 +152,11 @@ void ClickLabel(CMainFrame& frame, TreeItem item)
     QVERIFY(node != nullptr);
     tree->scrollToItem(node);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->LabelRect(node).center());
+}
+
+long long QueryNumber(const QString& path, const char* sql)
+{
+    return QueryNumber(QFile::encodeName(path).toStdString(), sql);
 }
 
 QString TestFile(const char* name)

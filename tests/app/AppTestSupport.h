@@ -74,3 +74,5 @@ void ClickLabel(CMainFrame& frame, TreeItem item);
 void WithNextModal(const std::function<void(QWidget*)>& inspect);
 
 QString TestFile(const char* name);
+// One number from a query on a saved SQLite database; -1 when it cannot be read.
+long long QueryNumber(const QString& path, const char* sql);

@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <QToolButton>
 
@@ -157,7 +158,11 @@ private slots:
         // Even a drop that arrives without its drag entering first does nothing.
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_frame.get(), &drop);
-        QTest::qWait(50);
+        // An accepted drop opens the dialog from the event loop: once work queued after the
+        // drop has run, the dialog would be open.
+        bool queuedRan = false;
+        QTimer::singleShot(0, [&] { queuedRan = true; });
+        QTRY_VERIFY(queuedRan);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QVERIFY(m_env.messages.empty());
         m_frame->Core().SetRunning(0);

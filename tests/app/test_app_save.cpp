@@ -2,8 +2,6 @@
 // runs, the dialog driven like a user, the save on the worker with its closing message, the
 // Yes/No question before an existing target is replaced, and "Include deleted records".
 
-#include <sqlite3.h>
-
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,25 +19,6 @@
 #include "MainFrame.h"
 #include "RibbonBar.h"
 #include "SaveDataDialog.h"
-
-namespace {
-
-// One number from a query on a saved database; -1 when it cannot be read.
-long long QueryNumber(const QString& path, const char* sql)
-{
-    sqlite3* db = nullptr;
-    long long value = -1;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-            value = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return value;
-}
-
-}  // namespace
 
 class TestAppSave : public QObject {
     Q_OBJECT
@@ -94,10 +73,14 @@ private slots:
         m_frame->UpdateCommandUi();
         QVERIFY(!ribbon->SaveDataAction()->isEnabled());
         // The command reached anyway shows no dialog.
+        bool looked = false;
         bool dialogShown = false;
-        WithNextModal([&](QWidget* modal) { dialogShown = qobject_cast<CSaveDataDialog*>(modal) != nullptr; });
+        WithNextModal([&](QWidget* modal) {
+            looked = true;
+            dialogShown = qobject_cast<CSaveDataDialog*>(modal) != nullptr;
+        });
         m_frame->OnSaveDataCommand();
-        QTest::qWait(20);
+        QTRY_VERIFY(looked);
         QVERIFY(!dialogShown);
 
         QVERIFY(ScanThroughDialog(*m_frame, TestFile("delTestV2000.mdb")));

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Loads the SQL script that `pagelens-cli export` writes for PostgreSQL into a server of its
-# own: initdb in a temporary folder, a Unix socket in that folder, no TCP port. Each bundled
-# file's script must load with ON_ERROR_STOP and give as many rows as the save wrote, and a
-# few values are compared with their known texts. The server is stopped
-# and the folder removed at the end, whatever happened.
+# own: initdb in a temporary folder (without waiting for the disk), a Unix socket in that
+# folder, no TCP port, one database. Each bundled file's script loads into a schema of its own
+# (the script names its tables without a schema, so the search path places them), all files
+# side by side, and must load with ON_ERROR_STOP and give as many rows as the save wrote, and
+# a few values are compared with their known texts. The server is stopped and the folder
+# removed at the end, whatever happened.
 #
 # Usage: export_postgresql.sh PAGELENS_CLI TEST_DATA_FOLDER
 set -euo pipefail
@@ -31,46 +33,64 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"${as_server[@]}" "$bin/initdb" -D "$work/db" -A trust -U pagelens -E UTF8 --locale=C.UTF-8 >/dev/null
+"${as_server[@]}" "$bin/initdb" -D "$work/db" -A trust -U pagelens -E UTF8 --locale=C.UTF-8 --no-sync >/dev/null
 "${as_server[@]}" "$bin/pg_ctl" -D "$work/db" -w -l "$work/server.log" \
   -o "-k $work -c listen_addresses= -c fsync=off" start >/dev/null
 
+# psql_run SCHEMA ARGS...: psql on the one database, with SCHEMA as its search path. The
+# client runs as the caller (only the server must not run as root).
 psql_run() {
-  "${as_server[@]}" psql -X -q -h "$work" -U pagelens -v ON_ERROR_STOP=1 "$@"
+  local schema=$1
+  shift
+  PGOPTIONS="-c search_path=$schema" "$bin/psql" -X -q -h "$work" -U pagelens -d postgres -v ON_ERROR_STOP=1 "$@"
 }
 
-failures=0
-for file in "$data"/*.mdb "$data"/*.accdb; do
+# load_file FILE: the export of one file, loaded into its own schema, and its rows counted.
+# Prints what failed and returns 1 when something did.
+load_file() {
+  local file=$1
+  local name schema saved loaded
   name=$(basename "$file")
-  db=$(echo "${name%.*}" | tr 'A-Z' 'a-z' | tr -c 'a-z0-9\n' '_')
-  mkdir -p "$work/$db"
-  cp "$file" "$work/$db/$name"
-  chmod -R a+rX "$work/$db"
-  "$cli" export "$work/$db/$name" "$work/$db/out.sql" 2>"$work/$db/log.txt"
-  chmod -R a+rX "$work/$db"
-  psql_run -d postgres -c "CREATE DATABASE \"$db\""
-  if ! psql_run -d "$db" -f "$work/$db/out.sql" >"$work/$db/psql.txt" 2>&1; then
+  schema=$(echo "${name%.*}" | tr 'A-Z' 'a-z' | tr -c 'a-z0-9\n' '_')
+  mkdir -p "$work/$schema"
+  cp "$file" "$work/$schema/$name"
+  if ! "$cli" export "$work/$schema/$name" "$work/$schema/out.sql" 2>"$work/$schema/log.txt"; then
+    echo "FAIL $name: the export failed:" >&2
+    cat "$work/$schema/log.txt" >&2
+    return 1
+  fi
+  if ! psql_run "$schema" -c "CREATE SCHEMA \"$schema\"" -f "$work/$schema/out.sql" >"$work/$schema/psql.txt" 2>&1; then
     echo "FAIL $name: the script did not load:" >&2
-    cat "$work/$db/psql.txt" >&2
-    failures=$((failures + 1))
-    continue
+    cat "$work/$schema/psql.txt" >&2
+    return 1
   fi
   # The rows in the server: as many as the save wrote ("NAME[n] records saved." per table).
-  saved=$({ grep -oE '\[[0-9]+\] records saved\.$' "$work/$db/log.txt" || true; } | tr -dc '0-9\n' | awk '{ s += $1 } END { print s + 0 }')
-  loaded=$(psql_run -d "$db" -At -c "SELECT coalesce(sum((xpath('/row/c/text()', query_to_xml(format('SELECT count(*) AS c FROM %I', table_name), false, true, '')))[1]::text::bigint), 0) FROM information_schema.tables WHERE table_schema = 'public' AND table_name NOT IN ('pagelens_queries', 'pagelens_relationships')")
+  saved=$({ grep -oE '\[[0-9]+\] records saved\.$' "$work/$schema/log.txt" || true; } | tr -dc '0-9\n' | awk '{ s += $1 } END { print s + 0 }')
+  loaded=$(psql_run "$schema" -At -c "SELECT coalesce(sum((xpath('/row/c/text()', query_to_xml(format('SELECT count(*) AS c FROM %I.%I', table_schema, table_name), false, true, '')))[1]::text::bigint), 0) FROM information_schema.tables WHERE table_schema = '$schema' AND table_name NOT IN ('pagelens_queries', 'pagelens_relationships')")
   if [ "$saved" != "$loaded" ]; then
     echo "FAIL $name: $loaded rows in PostgreSQL, $saved saved" >&2
-    failures=$((failures + 1))
+    return 1
   fi
+}
+
+# The files side by side: each has a schema, a folder and a connection of its own.
+failures=0
+jobs=()
+for file in "$data"/*.mdb "$data"/*.accdb; do
+  load_file "$file" &
+  jobs+=($!)
+done
+for job in "${jobs[@]}"; do
+  wait "$job" || failures=$((failures + 1))
 done
 
 # Known values. test2V2000 MSP_PROJECTS: its one OLE object states 22970 bytes in its row.
 check() {
-  local db=$1 sql=$2 want=$3
+  local schema=$1 sql=$2 want=$3
   local got
-  got=$(psql_run -d "$db" -At -c "$sql")
+  got=$(psql_run "$schema" -At -c "$sql")
   if [ "$got" != "$want" ]; then
-    echo "FAIL $db: $sql gave '$got', expected '$want'" >&2
+    echo "FAIL $schema: $sql gave '$got', expected '$want'" >&2
     failures=$((failures + 1))
   fi
 }
