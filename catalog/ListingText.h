@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "TextUtil.h"  // DecimalText
+
 // True for the white-space characters that the listings strip from names.
 inline bool IsListingSpace(char16_t c)
 {
@@ -26,11 +28,4 @@ inline std::u16string TrimText(std::u16string_view text)
 inline void DropLast(std::u16string& text, size_t count)
 {
     text.resize(text.size() > count ? text.size() - count : 0);
-}
-
-// A number in decimal, as UTF-16.
-inline std::u16string DecimalText(long long value)
-{
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
 }

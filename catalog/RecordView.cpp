@@ -19,8 +19,7 @@ const char16_t* const kStatusHeading = u"Status";
 
 std::u16string CountedCaption(const std::u16string& table, size_t lines)
 {
-    const std::string count = std::to_string(lines);
-    return table + u" [" + std::u16string(count.begin(), count.end()) + u"]";
+    return table + u" [" + DecimalText(lines) + u"]";
 }
 
 }  // namespace
@@ -96,8 +95,7 @@ int CFrameCore::RecordLoadWorker()
     const size_t lines = m_ui.RecordLineCount();
     if (lines > 0)
         ShowCaption(CountedCaption(m_strCurrentTable, lines));
-    const std::string count = std::to_string(lines);
-    SendLogLine(m_strCurrentTable + u"[" + std::u16string(count.begin(), count.end()) + u"] records found.");
+    SendLogLine(m_strCurrentTable + u"[" + DecimalText(lines) + u"] records found.");
     return 1;
 }
 

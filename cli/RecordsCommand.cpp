@@ -83,8 +83,7 @@ void PrintDataValues(CCliSession& session, TreeItem item, CGridPrinter& printer,
         ++rows;
     });
     core.SetRunning(0);
-    const std::string count = std::to_string(rows);
-    core.SendLogLine(name + u"[" + std::u16string(count.begin(), count.end()) + u"] records found.");
+    core.SendLogLine(name + u"[" + DecimalText(rows) + u"] records found.");
 }
 
 // The display texts of the rows, as a click on the table's tree item loads them into the
@@ -121,8 +120,7 @@ bool PrintDisplayRows(CCliSession& session, TreeItem item, CGridPrinter& printer
         ++rows;
     });
     core.SetRunning(0);
-    const std::string count = std::to_string(rows);
-    core.SendLogLine(name + u"[" + std::u16string(count.begin(), count.end()) + u"] records found.");
+    core.SendLogLine(name + u"[" + DecimalText(rows) + u"] records found.");
     return true;
 }
 

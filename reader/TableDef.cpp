@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "TableDefParts.h"
+#include "TextUtil.h"
 
 namespace {
 
@@ -162,11 +163,8 @@ std::u16string FinishColumnName(MdbParent& reader, const std::u16string& stored,
         name.clear();
     name = TrimBlanks(name);
     substituted = name.empty();
-    if (substituted) {
-        const std::string digits = std::to_string(number);
-        name = u"Column_";
-        name.append(digits.begin(), digits.end());
-    }
+    if (substituted)
+        name = u"Column_" + DecimalText(number);
     return name;
 }
 
