@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include "AppTexts.h"
+
 // The application's picture comes from the PNGs rendered from data/icons/pagelens.svg, the
 // same files that the desktop's icon theme gets, compiled into the program.
 static void LoadIconResources() { Q_INIT_RESOURCE(AppIcons); }
@@ -275,7 +277,7 @@ QPixmap SplashBitmap()
     p.setFont(sub);
     p.setPen(QColor(200, 220, 255));
     p.drawText(QRectF(152, 104, w - 160, 22), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Veltra Pagelens v20.0"));
+               AppText::ProductName);
     p.drawText(QRectF(30, 150, w - 60, 60), Qt::AlignLeft | Qt::TextWordWrap,
                QStringLiteral("Tables, records, queries and relationships of Microsoft Access files, "
                               "read with Pagelens' own page reader."));

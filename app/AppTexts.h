@@ -3,12 +3,14 @@
 
 #include <QString>
 
+#include "PagelensVersion.h"
+
 namespace AppText {
 
-inline const QString ProductName = QStringLiteral("Veltra Pagelens v20.0");       // message boxes, About
-inline const QString FrameTitle = QStringLiteral("Veltrane Pagelens v20.0");      // main window, status pane
-inline const QString CategoryName = QStringLiteral("Veltrane Pagelens");          // ribbon category and panel
-inline const QString InitialCaption = QStringLiteral("Veltrane Pagelens");        // caption bar at start
+inline const QString ProductName = QStringLiteral("Veltra Pagelens v" PAGELENS_VERSION);   // message boxes, About
+inline const QString FrameTitle = QStringLiteral("Veltrane Pagelens v" PAGELENS_VERSION);  // main window, status pane
+inline const QString CategoryName = QStringLiteral("Veltrane Pagelens");                   // ribbon category and panel
+inline const QString InitialCaption = QStringLiteral("Veltrane Pagelens");                 // caption bar at start
 inline const QString FolderListTitle = QStringLiteral("Folder List");
 inline const QString LogPaneTitle = QStringLiteral(" ");
 inline const QString AnotherInstance = QStringLiteral("Another instance of application is already running");
@@ -17,7 +19,7 @@ inline const QString DesktopFileName = QStringLiteral("org.example.pagelens");
 inline const QString InstanceLockName = QStringLiteral("{VeltranePAGELENS_EXE_RUNNING1}");
 
 // Settings: the organisation key of the application's settings and the values kept there.
-inline const QString SettingsOrganisation = QStringLiteral("VeltraPagelensvDori20.0");
+inline const QString SettingsOrganisation = QStringLiteral("VeltraPagelensvDori" PAGELENS_VERSION);
 inline const QString SettingsApplication = QStringLiteral("Pagelens");
 inline const QString ApplicationLookKey = QStringLiteral("ApplicationLook");
 inline const QString HelpPageKey = QStringLiteral("HelpPage");

@@ -12,6 +12,7 @@
 #include "AutoScan.h"
 #include "InstanceGuard.h"
 #include "MainFrame.h"
+#include "PagelensVersion.h"
 #include "SplashScreen.h"
 
 namespace {
@@ -20,7 +21,7 @@ void PrintUsage(FILE* out)
 {
     std::fprintf(out,
                  "Usage: pagelens [FILE]\n"
-                 "Veltra Pagelens v20.0: viewer of Microsoft Access database files (.mdb, .accdb).\n\n"
+                 "Veltra Pagelens v" PAGELENS_VERSION ": viewer of Microsoft Access database files (.mdb, .accdb).\n\n"
                  "With FILE, the scan options dialog opens at once with that path filled in.\n"
                  "The file is only ever read; it is opened read-only with exclusive access.\n\n"
                  "Options:\n"

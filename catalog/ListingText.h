@@ -5,20 +5,24 @@
 #include <string_view>
 #include <vector>
 
-// True for the white-space characters that the listings strip from names.
-inline bool IsListingSpace(char16_t c)
+#include "TextUtil.h"  // DecimalText
+
+// True for the ASCII white-space characters (blank, tab, LF, VT, FF, CR), which the listings
+// strip from the names and expressions of the system tables. TrimUnicodeSpace (reader), which
+// the table definitions' own names go through, strips also U+00A0 and U+3000.
+inline bool IsAsciiSpace(char16_t c)
 {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
 }
 
-// The text without leading and trailing white space.
-inline std::u16string TrimText(std::u16string_view text)
+// The text without leading and trailing ASCII white space.
+inline std::u16string TrimAsciiSpace(std::u16string_view text)
 {
     size_t begin = 0;
     size_t end = text.size();
-    while (begin < end && IsListingSpace(text[begin]))
+    while (begin < end && IsAsciiSpace(text[begin]))
         ++begin;
-    while (end > begin && IsListingSpace(text[end - 1]))
+    while (end > begin && IsAsciiSpace(text[end - 1]))
         --end;
     return std::u16string(text.substr(begin, end - begin));
 }
@@ -27,13 +31,6 @@ inline std::u16string TrimText(std::u16string_view text)
 inline void DropLast(std::u16string& text, size_t count)
 {
     text.resize(text.size() > count ? text.size() - count : 0);
-}
-
-// A number in decimal, as UTF-16.
-inline std::u16string DecimalText(long long value)
-{
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
 }
 
 // An index's column list as the tree shows it under "Column Names : ": the names joined by

@@ -59,7 +59,7 @@ void CFrameCore::ListQueries()
                 return;
             const bool live = IsLiveRow(cells);
             CatalogEntry entry;
-            entry.name = TrimText(CatalogCellText(nameColumn, cells));
+            entry.name = TrimAsciiSpace(CatalogCellText(nameColumn, cells));
             entry.type = TextToInt(CatalogCellText(typeColumn, cells));
             entry.id = TextToInt(CatalogCellText(idColumn, cells));
             entry.flags = TextToInt(CatalogCellText(flagsColumn, cells));

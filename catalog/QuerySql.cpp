@@ -34,7 +34,7 @@ const std::vector<QueryRow>& RowsOf(const QueryAttributeLists& lists, int32_t at
 }
 
 // A text cell that holds nothing: empty, or the blank that a null cell reads as.
-bool IsBlank(const std::u16string& text) { return TrimText(text).empty(); }
+bool IsBlank(const std::u16string& text) { return TrimAsciiSpace(text).empty(); }
 
 std::u16string Describe(int32_t attribute, size_t index)
 {
@@ -171,7 +171,7 @@ private:
                 continue;
             }
             if (text.size() > start) {
-                if (!IsListingSpace(text.back()))
+                if (!IsAsciiSpace(text.back()))
                     text += u' ';
                 text += all ? u"UNION ALL " : u"UNION ";
             }
@@ -188,7 +188,7 @@ private:
         std::u16string list;
         const std::vector<QueryRow>& parameters = Rows(QUERY_ATTR_PARAMETER);
         for (size_t i = 0; i < parameters.size(); ++i) {
-            const std::u16string name = TrimText(parameters[i].name1);
+            const std::u16string name = TrimAsciiSpace(parameters[i].name1);
             if (name.empty()) {
                 Note(Describe(QUERY_ATTR_PARAMETER, i) + u" skipped: a parameter without a name");
                 continue;
@@ -211,9 +211,9 @@ private:
         else if (options & QUERY_OPT_DISTINCT_ROW)
             words += u"DISTINCTROW ";
         if (options & QUERY_OPT_TOP) {
-            std::u16string top = TrimText(m_pModifier->name1);
+            std::u16string top = TrimAsciiSpace(m_pModifier->name1);
             if (top.empty())
-                top = TrimText(m_pModifier->expression);
+                top = TrimAsciiSpace(m_pModifier->expression);
             if (top.empty()) {
                 Note(u"the modifier row asks for TOP without a value: TOP left out");
             } else {
@@ -268,7 +268,7 @@ private:
     std::u16string Column(const QueryRow& row)
     {
         std::u16string text = row.expression;
-        const std::u16string alias = TrimText(row.name1);
+        const std::u16string alias = TrimAsciiSpace(row.name1);
         if (!alias.empty())
             text += u" AS " + SqlName(alias);
         return text;
@@ -332,7 +332,7 @@ private:
             if (IsBlank(row.expression))
                 continue;
             ++usable;
-            const std::u16string target = TrimText(row.name2);
+            const std::u16string target = TrimAsciiSpace(row.name2);
             if (target.empty())
                 continue;
             ++named;
@@ -349,13 +349,13 @@ private:
 
     std::u16string Target()
     {
-        const std::u16string target = m_pType ? TrimText(m_pType->name1) : std::u16string();
+        const std::u16string target = m_pType ? TrimAsciiSpace(m_pType->name1) : std::u16string();
         if (target.empty()) {
             Note(u"the type row names no target table");
             return {};
         }
         std::u16string text = SqlName(target);
-        const std::u16string database = m_pType ? TrimText(m_pType->expression) : std::u16string();
+        const std::u16string database = m_pType ? TrimAsciiSpace(m_pType->expression) : std::u16string();
         if (!database.empty())
             text += u" IN " + SqlQuoted(database);
         return text;
@@ -374,7 +374,7 @@ private:
         std::u16string list;
         const std::vector<QueryRow>& columns = Rows(QUERY_ATTR_COLUMN);
         for (size_t i = 0; i < columns.size(); ++i) {
-            const std::u16string target = TrimText(columns[i].name2);
+            const std::u16string target = TrimAsciiSpace(columns[i].name2);
             if (target.empty()) {
                 Note(Describe(QUERY_ATTR_COLUMN, i) + u" skipped: an assignment without a target column");
                 continue;
@@ -392,14 +392,14 @@ private:
         const std::vector<QueryRow>& rows = Rows(QUERY_ATTR_TABLE);
         for (size_t i = 0; i < rows.size(); ++i) {
             SqlTableRef table;
-            table.name = TrimText(rows[i].name1);
-            table.alias = TrimText(rows[i].name2);
+            table.name = TrimAsciiSpace(rows[i].name1);
+            table.alias = TrimAsciiSpace(rows[i].name2);
             if (table.name.empty()) {
                 Note(Describe(QUERY_ATTR_TABLE, i) + u" skipped: a table without a name");
                 continue;
             }
             table.written = SqlName(table.name);
-            const std::u16string database = TrimText(rows[i].expression);
+            const std::u16string database = TrimAsciiSpace(rows[i].expression);
             if (!database.empty())
                 table.written += u" IN " + SqlQuoted(database);
             if (!table.alias.empty())

@@ -88,8 +88,8 @@ std::u16string JoinCondition(const std::vector<std::u16string>& conditions)
 
 std::u16string RowText(size_t index, const QueryRow& row)
 {
-    return u"join row " + DecimalText(static_cast<long long>(index) + 1) + u" (" + TrimText(row.name1) + u", " +
-           TrimText(row.name2) + u")";
+    return u"join row " + DecimalText(static_cast<long long>(index) + 1) + u" (" + TrimAsciiSpace(row.name1) + u", " +
+           TrimAsciiSpace(row.name2) + u")";
 }
 
 // The join rows as joins between table indexes: unusable rows left out, the conditions of rows
@@ -102,8 +102,8 @@ std::vector<Join> CollectJoins(const std::vector<SqlTableRef>& tables, const std
     std::map<std::pair<int, int>, size_t> byPair;
     for (size_t i = 0; i < rows.size(); ++i) {
         const QueryRow& row = rows[i];
-        const std::u16string leftName = TrimText(row.name1);
-        const std::u16string rightName = TrimText(row.name2);
+        const std::u16string leftName = TrimAsciiSpace(row.name1);
+        const std::u16string rightName = TrimAsciiSpace(row.name2);
         const int left = finder.Find(leftName);
         const int right = finder.Find(rightName);
         if (left < 0 || right < 0) {
@@ -114,7 +114,7 @@ std::vector<Join> CollectJoins(const std::vector<SqlTableRef>& tables, const std
             skipped.push_back(RowText(i, row) + u": joins a table to itself");
             continue;
         }
-        const std::u16string condition = TrimText(row.expression);
+        const std::u16string condition = TrimAsciiSpace(row.expression);
         const std::pair<int, int> pair = std::minmax(left, right);
         const auto known = byPair.find(pair);
         if (known != byPair.end()) {

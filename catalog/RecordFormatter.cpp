@@ -2,14 +2,9 @@
 
 #include "Mdb3_Info.h"
 #include "Mdb_Info.h"
+#include "ValueText.h"
 
 namespace {
-
-// Empty, one blank and "False" count as blank cells; a line of blank cells only is dropped.
-bool IsBlankCell(std::u16string_view text)
-{
-    return text.empty() || text == u" " || text == u"False";
-}
 
 // What a reader holds besides its page buffer: the read-ahead block of pages read in file
 // order, which a formatter gets once the grid is scrolled through neighbouring pages.
@@ -28,7 +23,7 @@ bool AppendRowLine(MdbParent& reader, RowCells& cells, int32_t page, std::u16str
         // The list has no column for cells beyond its last one.
         if (j < CRecordFormatter::kMaxLineColumns)
             lines.AppendCell(text);
-        if (IsBlankCell(text))
+        if (IsBlankCellText(text))
             ++blank;
         if (static_cast<size_t>(j) < cells.size())
             reader.FreeBuffer(cells[static_cast<size_t>(j)].data);

@@ -18,8 +18,7 @@ constexpr size_t kLinesPerBatch = 4096;
 
 std::u16string CountedCaption(const std::u16string& table, size_t lines)
 {
-    const std::string count = std::to_string(lines);
-    return table + u" [" + std::u16string(count.begin(), count.end()) + u"]";
+    return table + u" [" + DecimalText(lines) + u"]";
 }
 
 }  // namespace
@@ -108,7 +107,7 @@ void CFrameCore::LogTableLoadStart(const std::u16string& name)
 
 void CFrameCore::LogRecordsFound(const std::u16string& name, uint64_t count)
 {
-    SendLogLine(name + u"[" + DecimalText(static_cast<long long>(count)) + u"] records found.");
+    SendLogLine(name + u"[" + DecimalText(count) + u"] records found.");
 }
 
 void CFrameCore::RestoreCurrentTable(int32_t page)

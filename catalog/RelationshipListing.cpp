@@ -61,7 +61,7 @@ void CFrameCore::ListRelationships()
             const bool live = IsLiveRow(cells);
             std::array<std::u16string, REL_FIELDS> texts;
             for (int i = 0; i < REL_FIELDS; ++i)
-                texts[i] = TrimText(CatalogCellText(columns[i], cells));
+                texts[i] = TrimAsciiSpace(CatalogCellText(columns[i], cells));
             ReleaseRow(cells);
             for (int i = 0; i < REL_GRBIT; ++i)
                 if (texts[i].empty())

@@ -90,7 +90,7 @@ bool CFrameCore::SearchTableCatalog(int)
                 CatalogTableRow row;
                 row.live = IsLiveRow(cells);
                 row.id = TextToInt(CatalogCellText(idColumn, cells));
-                row.name = TrimText(CatalogCellText(nameColumn, cells));
+                row.name = TrimAsciiSpace(CatalogCellText(nameColumn, cells));
                 ReleaseRow(cells);
                 row.id = CheckTableDefinitionPage(row.id);
                 rows.push_back(std::move(row));
@@ -196,7 +196,7 @@ void CFrameCore::AppendDeletedTables(CTableListBuilder& builder)
     for (const TableEntry& row : m_deletedTableRows) {
         if (m_bStopRequested)
             break;
-        const std::u16string name = TrimText(row.name);
+        const std::u16string name = TrimAsciiSpace(row.name);
         // A deleted row that names the definition of a live table is an old name of that
         // table, not an object of its own.
         if (row.id < 2 || static_cast<uint64_t>(row.id) > reader.m_nPageCount || livePages.count(row.id) != 0)
@@ -261,7 +261,7 @@ void CFrameCore::PublishTables()
     tables.reserve(m_tableList.size());
     for (size_t m = 0; m < m_tableList.size(); ++m) {
         TableEntry& entry = m_tableList[m];
-        if (TrimText(entry.name).empty())
+        if (TrimAsciiSpace(entry.name).empty())
             entry.name = entry.catalogName = u"RecoveredTable_" + DecimalText(static_cast<long long>(m));
         ScannedTable table;
         table.name = entry.catalogName.empty() ? entry.name : entry.catalogName;

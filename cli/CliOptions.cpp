@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CodePageText.h"
+#include "PagelensVersion.h"
 #include "SelectReader.h"
 
 const char* const kScanOptionsHelp =

@@ -1,9 +1,10 @@
 #include "GridPrinter.h"
 
 #include <algorithm>
-#include <cstring>
 #include <set>
-#include <type_traits>
+
+#include "FieldWriters.h"
+#include "TextUtil.h"
 
 std::vector<std::u16string> UniqueHeadings(const std::vector<std::u16string>& headings)
 {
@@ -19,8 +20,7 @@ std::vector<std::u16string> UniqueHeadings(const std::vector<std::u16string>& he
             continue;
         }
         for (unsigned n = 2;; ++n) {
-            const std::string number = std::to_string(n);
-            std::u16string candidate = heading + u" (" + std::u16string(number.begin(), number.end()) + u")";
+            std::u16string candidate = heading + u" (" + DecimalText(n) + u")";
             if (taken.insert(candidate).second) {
                 given.insert(candidate);
                 unique.push_back(std::move(candidate));
@@ -30,90 +30,6 @@ std::vector<std::u16string> UniqueHeadings(const std::vector<std::u16string>& he
     }
     return unique;
 }
-
-namespace {
-
-// A piece of a field as it stands: UTF-16 converted, UTF-8 copied.
-void PutPiece(CUtf8Writer& out, std::u16string_view text) { out.Put(text); }
-void PutPiece(CUtf8Writer& out, std::string_view text) { out.PutUtf8(text); }
-
-// Where the next double quote of `text` lies from `start`, or npos.
-size_t FindQuote(std::u16string_view text, size_t start) { return text.find(u'"', start); }
-size_t FindQuote(std::string_view text, size_t start)
-{
-    // UTF-8 rows are the bulk of `records`: memchr scans them fastest.
-    if (start >= text.size())
-        return std::string_view::npos;
-    const void* quote = std::memchr(text.data() + start, '"', text.size() - start);
-    return quote == nullptr ? std::string_view::npos : static_cast<size_t>(static_cast<const char*>(quote) - text.data());
-}
-
-template <typename Char>
-void CsvField(CUtf8Writer& out, std::basic_string_view<Char> text)
-{
-    out.PutChar('"');
-    size_t start = 0;
-    for (size_t i = FindQuote(text, 0); i != text.npos; i = FindQuote(text, start)) {
-        PutPiece(out, text.substr(start, i + 1 - start));
-        out.PutChar('"');
-        start = i + 1;
-    }
-    PutPiece(out, text.substr(start));
-    out.PutChar('"');
-}
-
-template <typename Char>
-void TsvField(CUtf8Writer& out, std::basic_string_view<Char> text)
-{
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const Char c = text[i];
-        const char* escape = c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\\' ? "\\\\" : nullptr;
-        if (escape != nullptr) {
-            PutPiece(out, text.substr(start, i - start));
-            out.PutAscii(escape);
-            start = i + 1;
-        }
-    }
-    PutPiece(out, text.substr(start));
-}
-
-template <typename Char>
-void JsonString(CUtf8Writer& out, std::basic_string_view<Char> text)
-{
-    out.PutChar('"');
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<std::make_unsigned_t<Char>>(text[i]);
-        if (c != '"' && c != '\\' && c >= 0x20)
-            continue;
-        PutPiece(out, text.substr(start, i - start));
-        start = i + 1;
-        switch (c) {
-        case '"': out.PutAscii("\\\""); break;
-        case '\\': out.PutAscii("\\\\"); break;
-        case '\n': out.PutAscii("\\n"); break;
-        case '\r': out.PutAscii("\\r"); break;
-        case '\t': out.PutAscii("\\t"); break;
-        default: {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned>(c));
-            out.PutAscii(hex);
-        }
-        }
-    }
-    PutPiece(out, text.substr(start));
-    out.PutChar('"');
-}
-
-}  // namespace
-
-void PutCsvField(CUtf8Writer& out, std::u16string_view text) { CsvField(out, text); }
-void PutTsvField(CUtf8Writer& out, std::u16string_view text) { TsvField(out, text); }
-void PutJsonString(CUtf8Writer& out, std::u16string_view text) { JsonString(out, text); }
-void PutCsvField(CUtf8Writer& out, std::string_view text) { CsvField(out, text); }
-void PutTsvField(CUtf8Writer& out, std::string_view text) { TsvField(out, text); }
-void PutJsonString(CUtf8Writer& out, std::string_view text) { JsonString(out, text); }
 
 std::string Base64Text(const std::vector<uint8_t>& bytes)
 {
@@ -165,11 +81,6 @@ bool IsJsonNumber(std::u16string_view text)
             ++i;
     }
     return i == text.size();
-}
-
-std::u16string Ascii(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
 }
 
 }  // namespace
@@ -277,7 +188,7 @@ void CGridPrinter::Value(size_t column, const CDataValue& value)
         return;
     }
     case DataKind::Binary:
-        Field(column, m_binary == CliOptions::Binary::Base64 ? Ascii(Base64Text(value.bytes)) : DataValueText(value));
+        Field(column, m_binary == CliOptions::Binary::Base64 ? Latin1ToU16(Base64Text(value.bytes)) : DataValueText(value));
         return;
     default:
         break;

@@ -64,12 +64,3 @@ private:
 
 // Base64 (RFC 4648, with padding) of a byte block.
 std::string Base64Text(const std::vector<uint8_t>& bytes);
-
-// Field writers of the three formats, for UTF-16 texts and for texts already in UTF-8 (the
-// characters that the formats mark are all ASCII, which UTF-8 keeps as single bytes).
-void PutCsvField(CUtf8Writer& out, std::u16string_view text);
-void PutTsvField(CUtf8Writer& out, std::u16string_view text);
-void PutJsonString(CUtf8Writer& out, std::u16string_view text);
-void PutCsvField(CUtf8Writer& out, std::string_view text);
-void PutTsvField(CUtf8Writer& out, std::string_view text);
-void PutJsonString(CUtf8Writer& out, std::string_view text);

@@ -1,11 +1,12 @@
 #include "Utf8Writer.h"
 
 #include <algorithm>
-#include <cstdint>
+
+#include "TextUtil.h"
 
 void CUtf8Writer::Put(std::u16string_view text)
 {
-    // Converts in pieces that fit the buffer's free room at 3 bytes a unit.
+    // Converts in pieces that fit the buffer's free room at the most bytes a unit can take.
     constexpr size_t kPiece = 4096;
     while (!text.empty()) {
         size_t n = std::min(text.size(), kPiece);
@@ -14,39 +15,9 @@ void CUtf8Writer::Put(std::u16string_view text)
             --n;
         if (n == 0)
             n = 1;
-        if (kBufferBytes - m_nUsed < 3 * n)
+        if (kBufferBytes - m_nUsed < kUtf8BytesPerUnit * n)
             WriteOut();
-        char* out = m_pBuffer.get() + m_nUsed;
-        for (size_t i = 0; i < n; ++i) {
-            uint32_t cu = text[i];
-            if (cu < 0x80) {
-                *out++ = static_cast<char>(cu);
-                continue;
-            }
-            if (cu < 0x800) {
-                *out++ = static_cast<char>(0xC0 | (cu >> 6));
-                *out++ = static_cast<char>(0x80 | (cu & 0x3F));
-                continue;
-            }
-            uint32_t cp = cu;
-            if (cu >= 0xD800 && cu <= 0xDFFF) {
-                // A high surrogate followed by a low one is one code point; any other is U+FFFD.
-                if (cu <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-                    cp = 0x10000 + ((cu - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-                    ++i;
-                } else {
-                    cp = 0xFFFD;
-                }
-            }
-            if (cp < 0x10000) {
-                *out++ = static_cast<char>(0xE0 | (cp >> 12));
-            } else {
-                *out++ = static_cast<char>(0xF0 | (cp >> 18));
-                *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            }
-            *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-        }
+        char* const out = EncodeUtf8(text.substr(0, n), m_pBuffer.get() + m_nUsed);
         m_nUsed = static_cast<size_t>(out - m_pBuffer.get());
         text.remove_prefix(n);
     }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "TextUtil.h"
 #include "ValueText.h"
 
 namespace {
@@ -41,7 +42,9 @@ bool AssignIsoDateTime(std::u16string& out, std::u16string_view shown)
     return true;
 }
 
-bool IsBlankText(const std::u16string& text)
+// The export text of a cell without a value: empty, or the one blank of a missing value. The
+// text "False" is a value; whether the grid shows a cell blank is IsBlankCellText's to say.
+bool IsNoValueText(const std::u16string& text)
 {
     return text.empty() || text == u" ";
 }
@@ -133,7 +136,7 @@ bool ReadFixedValue(MdbParent& reader, int type, RowCell& cell, CDataValue& valu
     case COL_DATETIME:
         if (present && length == 8) {
             const std::u16string shown = DateTimeText(std::bit_cast<double>(ReadU64(bytes)));
-            if (IsBlankText(shown))
+            if (IsNoValueText(shown))
                 break;
             // Every text of a date has its ISO form; the other case is kept as the grid's.
             value.blankInGrid = false;
@@ -174,13 +177,13 @@ void ReadDataValueInto(MdbParent& reader, int col, RowCells& cells, int32_t page
     const bool present = cell.IsPresent();
     const int32_t length = cell.length;
     std::u16string text = reader.FormatValue(col, cells, page, FORMAT_EXPORT);
-    value.blankInGrid = IsBlankText(text);
+    value.blankInGrid = IsBlankCellText(text);
     // FormatValue re-types a column of an unknown type code to Text.
     const int typeNow = static_cast<int8_t>(columns[static_cast<size_t>(col)].TypeCode());
 
     switch (typeNow == COL_TEXT ? COL_TEXT : type) {
     case COL_DECIMAL:
-        if (!IsBlankText(text)) {
+        if (!IsNoValueText(text)) {
             value.kind = DataKind::Decimal;
             value.text = std::move(text);
         }
@@ -205,7 +208,7 @@ void ReadDataValueInto(MdbParent& reader, int col, RowCells& cells, int32_t page
         break;
     }
     case COL_GUID:
-        if (!IsBlankText(text)) {
+        if (!IsNoValueText(text)) {
             value.kind = DataKind::Guid;
             value.text = std::move(text);
         }
@@ -219,7 +222,7 @@ void ReadDataValueInto(MdbParent& reader, int col, RowCells& cells, int32_t page
         break;
     default:
         // Attachments and other complex columns: the grid's text.
-        if (!IsBlankText(text)) {
+        if (!IsNoValueText(text)) {
             value.kind = DataKind::Text;
             value.text = std::move(text);
         }
@@ -227,50 +230,16 @@ void ReadDataValueInto(MdbParent& reader, int col, RowCells& cells, int32_t page
     }
 }
 
-void AppendUtf8Text(std::string& out, std::u16string_view text)
-{
-    // At most three bytes a unit (a pair of surrogates gives four bytes for two units).
-    const size_t before = out.size();
-    out.resize(before + text.size() * 3);
-    char* p = out.data() + before;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t cp = text[i];
-        if (cp < 0x80) {
-            *p++ = static_cast<char>(cp);
-            continue;
-        }
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        if (cp < 0x800) {
-            *p++ = static_cast<char>(0xC0 | (cp >> 6));
-        } else if (cp < 0x10000) {
-            *p++ = static_cast<char>(0xE0 | (cp >> 12));
-            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        } else {
-            *p++ = static_cast<char>(0xF0 | (cp >> 18));
-            *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        }
-        *p++ = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    out.resize(static_cast<size_t>(p - out.data()));
-}
-
 std::u16string DataValueText(const CDataValue& value)
 {
-    auto ascii = [](const std::string& s) { return std::u16string(s.begin(), s.end()); };
     switch (value.kind) {
     case DataKind::Null:
         return {};
     case DataKind::Integer:
     case DataKind::Boolean:
-        return ascii(std::to_string(value.integer));
+        return DecimalText(value.integer);
     case DataKind::Real:
-        return ascii(RealText(value.real));
+        return Latin1ToU16(RealText(value.real));
     case DataKind::Binary: {
         static const char16_t kHex[] = u"0123456789ABCDEF";
         std::u16string out;

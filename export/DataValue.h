@@ -30,8 +30,8 @@ struct CDataValue {
     double real = 0;
     std::u16string text;
     std::vector<uint8_t> bytes;
-    // The grid shows this cell as a blank (empty, one blank or "False"); a row whose cells are
-    // all blank takes no line in the grid.
+    // The grid shows this cell as a blank (IsBlankCellText: empty, one blank or "False"); a row
+    // whose cells are all blank takes no line in the grid.
     bool blankInGrid = false;
 };
 
@@ -46,9 +46,6 @@ void ReadDataValueInto(MdbParent& reader, int col, RowCells& cells, int32_t page
 // reads back to the same number, decimals, dates, texts and GUIDs as they are, binary values
 // as upper-case hexadecimal digits; the empty text for null.
 std::u16string DataValueText(const CDataValue& value);
-
-// `text` as UTF-8 after what `out` holds; unpaired surrogates become U+FFFD (as U16ToUtf8).
-void AppendUtf8Text(std::string& out, std::u16string_view text);
 
 // The shortest decimal text that reads back to `value` ("0.1", "1e+300", "-0"); "inf",
 // "-inf" and "nan" for the values without digits.

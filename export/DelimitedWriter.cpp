@@ -3,16 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "FieldWriters.h"
 #include "TextUtil.h"
-
-namespace {
-
-void PutUtf8(std::string& out, std::u16string_view text)
-{
-    out += U16ToUtf8(text);
-}
-
-}  // namespace
 
 std::u16string SafeFileName(const std::u16string& name)
 {
@@ -23,44 +15,21 @@ std::u16string SafeFileName(const std::u16string& name)
         out = u"table";
     if (out[0] == u'.')
         out.insert(out.begin(), u'_');
-    while (U16ToUtf8(out).size() > 200)
-        out.pop_back();
-    // A cut between the halves of a surrogate pair leaves a lone high half.
+    out.resize(Utf8FittingUnits(out, 200));
+    // A name that ends in a lone high half of a surrogate pair loses it.
     if (!out.empty() && out.back() >= 0xD800 && out.back() <= 0xDBFF)
         out.pop_back();
     return out;
 }
 
-void CDelimitedWriter::WriteCsvField(std::string& out, std::u16string_view text, bool endOfLine)
+void CDelimitedWriter::PutField(std::u16string_view text, bool endOfLine)
 {
-    out.push_back('"');
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'"') {
-            PutUtf8(out, text.substr(start, i + 1 - start));
-            out.push_back('"');
-            start = i + 1;
-        }
-    }
-    PutUtf8(out, text.substr(start));
-    out.push_back('"');
-    out.push_back(endOfLine ? '\n' : ',');
-}
-
-void CDelimitedWriter::WriteTsvField(std::string& out, std::u16string_view text, bool endOfLine)
-{
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        const char* escape = c == u'\t' ? "\\t" : c == u'\n' ? "\\n" : c == u'\r' ? "\\r" : c == u'\\' ? "\\\\" : nullptr;
-        if (escape != nullptr) {
-            PutUtf8(out, text.substr(start, i - start));
-            out += escape;
-            start = i + 1;
-        }
-    }
-    PutUtf8(out, text.substr(start));
-    out.push_back(endOfLine ? '\n' : '\t');
+    CStringSink line(m_strLine);
+    if (m_bTabs)
+        PutTsvField(line, text);
+    else
+        PutCsvField(line, text);
+    m_strLine.push_back(endOfLine ? '\n' : Separator());
 }
 
 CDelimitedWriter::CDelimitedWriter(std::string folder, bool tabs) : m_strFolder(std::move(folder)), m_bTabs(tabs) {}
@@ -114,13 +83,8 @@ bool CDelimitedWriter::BeginTable(size_t table)
         m_pBuffer = std::make_unique<char[]>(kBufferBytes);
     std::setvbuf(m_pFile, m_pBuffer.get(), _IOFBF, kBufferBytes);
     m_strLine.clear();
-    for (size_t c = 0; c < t.columns.size(); ++c) {
-        const bool last = c + 1 == t.columns.size();
-        if (m_bTabs)
-            WriteTsvField(m_strLine, t.columns[c].name, last);
-        else
-            WriteCsvField(m_strLine, t.columns[c].name, last);
-    }
+    for (size_t c = 0; c < t.columns.size(); ++c)
+        PutField(t.columns[c].name, c + 1 == t.columns.size());
     if (t.columns.empty())
         m_strLine.push_back('\n');
     return Put(m_strLine);
@@ -131,15 +95,10 @@ bool CDelimitedWriter::WriteRow(const std::vector<CDataValue>& values)
     m_strLine.clear();
     for (size_t c = 0; c < values.size(); ++c) {
         const bool last = c + 1 == values.size();
-        if (values[c].kind == DataKind::Null) {
-            m_strLine.push_back(last ? '\n' : (m_bTabs ? '\t' : ','));
-            continue;
-        }
-        const std::u16string text = DataValueText(values[c]);
-        if (m_bTabs)
-            WriteTsvField(m_strLine, text, last);
+        if (values[c].kind == DataKind::Null)
+            m_strLine.push_back(last ? '\n' : Separator());  // null: an empty field, not even quoted
         else
-            WriteCsvField(m_strLine, text, last);
+            PutField(DataValueText(values[c]), last);
     }
     if (values.empty())
         m_strLine.push_back('\n');

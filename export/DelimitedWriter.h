@@ -24,12 +24,11 @@ public:
     bool EndTable() override;
     bool Finish() override;
 
-    // One field: the text as a CSV field (quoted, '"' doubled) or as a TSV field (escaped),
-    // followed by the separator or, with `endOfLine`, a line feed.
-    static void WriteCsvField(std::string& out, std::u16string_view text, bool endOfLine);
-    static void WriteTsvField(std::string& out, std::u16string_view text, bool endOfLine);
-
 private:
+    // One field of the line: the text as a CSV or TSV field (FieldWriters.h), followed by the
+    // separator or, with `endOfLine`, a line feed.
+    void PutField(std::u16string_view text, bool endOfLine);
+    char Separator() const { return m_bTabs ? '\t' : ','; }
     bool Put(const std::string& text);
     bool CloseFile();
 

@@ -8,6 +8,7 @@
 
 #include "Ddl.h"
 #include "QuerySql.h"
+#include "TextUtil.h"
 
 const char16_t* const kStatusColumnName = u"pagelens_status";
 
@@ -46,10 +47,7 @@ std::u16string QueryTypeWord(int32_t flag)
     case 4: return u"UPDATE";
     case 5: return u"DELETE";
     case 9: return u"UNION";
-    default: {
-        const std::string digits = std::to_string(flag);
-        return std::u16string(digits.begin(), digits.end());
-    }
+    default: return DecimalText(flag);
     }
 }
 
@@ -57,18 +55,7 @@ std::u16string QueryTypeWord(int32_t flag)
 // bytes of a name and cuts the rest, which would make two long index names one).
 std::u16string CutToUtf8Bytes(const std::u16string& name, size_t bytes)
 {
-    size_t used = 0;
-    size_t i = 0;
-    while (i < name.size()) {
-        const char16_t c = name[i];
-        const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size();
-        const size_t size = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-        if (used + size > bytes)
-            break;
-        used += size;
-        i += pair ? 2 : 1;
-    }
-    return name.substr(0, i);
+    return name.substr(0, Utf8FittingUnits(name, bytes));
 }
 
 }  // namespace
@@ -78,8 +65,7 @@ std::u16string UniqueName(const std::u16string& name, std::vector<std::u16string
     std::u16string candidate = name;
     for (int n = 2; std::any_of(taken.begin(), taken.end(), [&](const std::u16string& t) { return SameName(t, candidate); });
          ++n) {
-        const std::string digits = std::to_string(n);
-        candidate = name + u" (" + std::u16string(digits.begin(), digits.end()) + u")";
+        candidate = name + u" (" + DecimalText(n) + u")";
     }
     taken.push_back(candidate);
     return candidate;

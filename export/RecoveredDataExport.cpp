@@ -32,12 +32,6 @@ bool EndsWith(const std::string& text, const std::string& end)
     return true;
 }
 
-std::u16string Count(uint64_t n)
-{
-    const std::string digits = std::to_string(n);
-    return std::u16string(digits.begin(), digits.end());
-}
-
 // The script writer on a file it owns, written through a large buffer.
 class COwnedScriptWriter : public CSqlScriptWriter {
 public:
@@ -144,7 +138,7 @@ bool CRecoveredDataExport::ExportTable(size_t table, IExportWriter& writer)
     m_nRows += rows;
     ++m_nTables;
     if (!m_core.IsStopRequested())
-        Log(t.name + u"[" + Count(rows) + u"] records saved.");
+        Log(t.name + u"[" + DecimalText(rows) + u"] records saved.");
     return true;
 }
 

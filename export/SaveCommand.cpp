@@ -13,16 +13,6 @@ const std::array<SaveFormatChoice, 5> kSaveFormatChoices{{
     {u"TSV folder", ExportFormat::Tsv, SqlDialect::PostgreSql, true, ""},
 }};
 
-namespace {
-
-std::u16string Count(uint64_t n)
-{
-    const std::string digits = std::to_string(n);
-    return std::u16string(digits.begin(), digits.end());
-}
-
-}  // namespace
-
 ExportRequest MakeSaveRequest(const std::string& outPath, size_t index, bool includeDeleted)
 {
     const SaveFormatChoice& choice = kSaveFormatChoices.at(index);
@@ -94,8 +84,8 @@ std::u16string SaveOutcomeMessage(ExportResult result, const CRecoveredDataExpor
     const std::u16string path = Utf8ToU16(outPath);
     switch (result) {
     case ExportResult::Done:
-        return u"Recovered data has been saved to " + path + u" (tables: " + Count(save.TablesWritten()) +
-               u", records: " + Count(save.RowsWritten()) + u").";
+        return u"Recovered data has been saved to " + path + u" (tables: " + DecimalText(save.TablesWritten()) +
+               u", records: " + DecimalText(save.RowsWritten()) + u").";
     case ExportResult::Stopped:
         return u"Saving recovered data was stopped; " + path + u" was not written.";
     case ExportResult::Failed:

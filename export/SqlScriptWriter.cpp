@@ -1,6 +1,7 @@
 #include "SqlScriptWriter.h"
 
 #include "Ddl.h"
+#include "PagelensVersion.h"
 #include "ReaderTypes.h"
 #include "UniqueKeys.h"
 
@@ -22,7 +23,7 @@ bool CSqlScriptWriter::Begin(const ExportSchema& schema)
 {
     m_pSchema = &schema;
     m_unique.assign(schema.tables.size(), {});
-    std::string head = "-- Recovered data saved by Veltra Pagelens v20.0\n";
+    std::string head = "-- Recovered data saved by Veltra Pagelens v" PAGELENS_VERSION "\n";
     if (m_dialect == SqlDialect::PostgreSql)
         head += "SET client_encoding = 'UTF8';\nSET standard_conforming_strings = on;\n";
     if (m_bWithData)

@@ -172,7 +172,7 @@ bool CSqliteWriter::WriteRow(const std::vector<CDataValue>& values)
         default: {
             std::string& text = m_texts[i];
             text.clear();
-            AppendUtf8Text(text, v.text);
+            AppendU16AsUtf8(text, v.text);
             rc = sqlite3_bind_text64(m_pInsert, p, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
             break;
         }

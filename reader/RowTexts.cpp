@@ -21,18 +21,13 @@ constexpr int64_t kPageSize = 4096;
 // Jet 4 keeps binary and text values up to 510 bytes in a row.
 constexpr int32_t kMaxInlineBytes = 510;
 
-bool IsBlankText(std::string_view text)
-{
-    return text.empty() || text == " " || text == "False";
-}
-
 }  // namespace
 
 void CRowTexts::EndCell()
 {
     const size_t begin = m_ends.empty() ? 0 : m_ends.back();
     m_ends.push_back(static_cast<uint32_t>(m_text.size()));
-    if (IsBlankText(std::string_view(m_text).substr(begin)))
+    if (IsBlankCellText(std::string_view(m_text).substr(begin)))
         ++m_nBlank;
 }
 

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "TableDefParts.h"
+#include "TextUtil.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void WalkChain(MdbParent& reader, uint32_t next, Visit visit)
     }
 }
 
-bool IsBlank(char16_t c)
+bool IsUnicodeSpace(char16_t c)
 {
     return c == u' ' || (c >= 9 && c <= 13) || c == 0xA0 || c == 0x3000;
 }
@@ -118,13 +119,13 @@ std::u16string DefByteText(const std::vector<uint8_t>& def, int64_t pos, int64_t
     return text;
 }
 
-std::u16string TrimBlanks(const std::u16string& text)
+std::u16string TrimUnicodeSpace(const std::u16string& text)
 {
     size_t first = 0;
     size_t last = text.size();
-    while (first < last && IsBlank(text[first]))
+    while (first < last && IsUnicodeSpace(text[first]))
         ++first;
-    while (last > first && IsBlank(text[last - 1]))
+    while (last > first && IsUnicodeSpace(text[last - 1]))
         --last;
     return text.substr(first, last - first);
 }
@@ -160,13 +161,10 @@ std::u16string FinishColumnName(MdbParent& reader, const std::u16string& stored,
     // broken surrogate pairs, replacement and private-use characters) marks a damaged record.
     if (!IsCleanNameText(name))
         name.clear();
-    name = TrimBlanks(name);
+    name = TrimUnicodeSpace(name);
     substituted = name.empty();
-    if (substituted) {
-        const std::string digits = std::to_string(number);
-        name = u"Column_";
-        name.append(digits.begin(), digits.end());
-    }
+    if (substituted)
+        name = u"Column_" + DecimalText(number);
     return name;
 }
 

@@ -57,7 +57,7 @@ void ReadIndexes(Mdb_Info& reader, const std::vector<uint8_t>& def, int64_t pos,
         if (length >= 512 || length <= 0 || pos >= size)
             break;
         pos += 2;
-        std::u16string name = TrimBlanks(DefUtf16Text(def, pos, length));
+        std::u16string name = TrimUnicodeSpace(DefUtf16Text(def, pos, length));
         pos += length;
         if (!name.empty())
             reader.m_indexNames.push_back(std::move(name));
@@ -84,7 +84,7 @@ void ReadIndexes(Mdb_Info& reader, const std::vector<uint8_t>& def, int64_t pos,
                 index.isUnique = 1;
             index.tablePage = page;
         }
-        index.name = TrimBlanks(index.name);
+        index.name = TrimUnicodeSpace(index.name);
         if (!index.name.empty())
             reader.m_indexes.push_back(std::move(index));
     }

@@ -43,8 +43,10 @@ std::u16string DefUtf16Text(const std::vector<uint8_t>& def, int64_t pos, int64_
 // zero byte.
 std::u16string DefByteText(const std::vector<uint8_t>& def, int64_t pos, int64_t count);
 
-// Removes blanks (and other white space) at both ends.
-std::u16string TrimBlanks(const std::u16string& text);
+// Removes white space at both ends: the ASCII white space (blank, tab, LF, VT, FF, CR) and
+// the no-break space U+00A0 and the ideographic space U+3000, which a name typed in another
+// script can carry. (The listings' TrimAsciiSpace strips the ASCII ones only.)
+std::u16string TrimUnicodeSpace(const std::u16string& text);
 
 // True when a name is clean text: no control character (below 20h, 7Fh to 9Fh), no
 // unpaired surrogate, no U+FFFD and no private-use character. Letters of any script pass.

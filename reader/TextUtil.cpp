@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ValueText.h"
+
 std::u16string Latin1ToU16(std::string_view text)
 {
     std::u16string out;
@@ -11,23 +13,58 @@ std::u16string Latin1ToU16(std::string_view text)
     return out;
 }
 
-static void AppendUtf8(std::string& out, uint32_t cp)
+namespace {
+
+constexpr bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The code point that starts at text[i] and the number of units it takes (two for a
+// surrogate pair); an unpaired surrogate is U+FFFD.
+struct CodePoint {
+    uint32_t value;
+    size_t units;
+};
+CodePoint CodePointAt(std::u16string_view text, size_t i)
 {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    const char16_t c = text[i];
+    if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
+        return {0x10000 + ((uint32_t{c} - 0xD800) << 10) + (uint32_t{text[i + 1]} - 0xDC00), 2};
+    if (IsHighSurrogate(c) || IsLowSurrogate(c))
+        return {0xFFFD, 1};
+    return {c, 1};
+}
+
+constexpr size_t Utf8Bytes(uint32_t cp)
+{
+    return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+}
+
+}  // namespace
+
+char* EncodeUtf8(std::u16string_view text, char* out)
+{
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] < 0x80) {
+            // ASCII, the common case, byte for unit.
+            *out++ = static_cast<char>(text[i++]);
+            continue;
+        }
+        const CodePoint point = CodePointAt(text, i);
+        const uint32_t cp = point.value;
+        i += point.units;
+        if (cp < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (cp >> 6));
+        } else if (cp < 0x10000) {
+            *out++ = static_cast<char>(0xE0 | (cp >> 12));
+            *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        } else {
+            *out++ = static_cast<char>(0xF0 | (cp >> 18));
+            *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        }
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    return out;
 }
 
 std::string U16ToUtf8(std::u16string_view text)
@@ -39,24 +76,43 @@ std::string U16ToUtf8(std::u16string_view text)
 
 void AppendU16AsUtf8(std::string& out, std::u16string_view text)
 {
-    out.reserve(out.size() + text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t cu = text[i];
-        if (cu < 0x80) {
-            out.push_back(static_cast<char>(cu));
-            continue;
-        }
-        if (cu >= 0xD800 && cu <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            uint32_t cp = 0x10000 + ((cu - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            AppendUtf8(out, cp);
-            ++i;
-        } else if (cu >= 0xD800 && cu <= 0xDFFF) {
-            AppendUtf8(out, 0xFFFD);
-        } else {
-            AppendUtf8(out, cu);
-        }
+    const size_t before = out.size();
+    out.resize(before + text.size() * kUtf8BytesPerUnit);
+    char* const end = EncodeUtf8(text, out.data() + before);
+    out.resize(static_cast<size_t>(end - out.data()));
+}
+
+namespace {
+
+// The start of `text` whose UTF-8 fits in `limit` bytes, as units and bytes.
+struct Utf8Start {
+    size_t units = 0;
+    size_t bytes = 0;
+};
+Utf8Start FittingStart(std::u16string_view text, size_t limit)
+{
+    Utf8Start start;
+    while (start.units < text.size()) {
+        const CodePoint point = CodePointAt(text, start.units);
+        const size_t size = Utf8Bytes(point.value);
+        if (size > limit - start.bytes)
+            break;
+        start.bytes += size;
+        start.units += point.units;
     }
+    return start;
+}
+
+}  // namespace
+
+size_t Utf8Size(std::u16string_view text)
+{
+    return FittingStart(text, SIZE_MAX).bytes;
+}
+
+size_t Utf8FittingUnits(std::u16string_view text, size_t bytes)
+{
+    return FittingStart(text, bytes).units;
 }
 
 std::u16string Utf8ToU16(std::string_view text)
@@ -100,5 +156,12 @@ std::u16string Utf8ToU16(std::string_view text)
             out.push_back(static_cast<char16_t>(cp));
         }
     }
+    return out;
+}
+
+std::u16string DecimalText(long long value)
+{
+    std::u16string out;
+    AppendDecimal(out, value);
     return out;
 }

@@ -8,6 +8,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+// The one rule of a blank cell: its display text is empty, one blank (the text of a missing
+// value) or "False" (a Yes/No cell that is not set, or a text that reads the same). A row whose
+// cells are all blank takes no line in the record list, and `records` and a save leave it out
+// as well. The same rule for the UTF-16 texts of FormatValue and the UTF-8 texts of CRowTexts.
+inline bool IsBlankCellText(std::u16string_view text)
+{
+    return text.empty() || text == u" " || text == u"False";
+}
+inline bool IsBlankCellText(std::string_view text)
+{
+    return text.empty() || text == " " || text == "False";
+}
 
 // Signed decimal integer ("-12", "0").
 void AppendDecimal(std::u16string& out, int64_t value);

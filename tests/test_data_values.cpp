@@ -68,6 +68,8 @@ TEST(DataValues, EveryColumnType)
         {"guid", 4, COL_GUID, guid, 0, DataKind::Guid, u"{33221100-5544-7766-8899-AABBCCDDEEFF}"},
         {"text", 4, COL_TEXT, Bytes{0x48, 0x00, 0x69, 0x00}, 0, DataKind::Text, u"Hi"},
         {"one blank is a text, blank in the grid", 4, COL_TEXT, Bytes{0x20, 0x00}, 0, DataKind::Text, u" ", true},
+        {"the text False is blank in the grid, as an unset Yes/No is", 4, COL_TEXT,
+         Bytes{'F', 0, 'a', 0, 'l', 0, 's', 0, 'e', 0}, 0, DataKind::Text, u"False", true},
         {"null text", 4, COL_TEXT, Bytes{0x48, 0x00}, 1, DataKind::Null, u"", true},
         {"null OLE shows OLE in the grid", 4, COL_OLE, none, 1, DataKind::Null, u"", false},
         {"attachment shows the grid's word", 4, COL_ATTACHMENT, Bytes{1, 2}, 0, DataKind::Text, u"Attachement"},
@@ -137,30 +139,6 @@ TEST(DataValues, WholeOleObjectOfAChainOfPages)
             EXPECT_EQ(v.bytes.size(), 22970u);
         }
         EXPECT_EQ(objects, 1u);
-    }
-}
-
-// Texts bound into SQLite as UTF-8, after what the buffer already holds. The byte sequences
-// are those of the UTF-8 definition (RFC 3629): U+00E9 C3 A9, U+20AC E2 82 AC, U+1F600
-// (surrogates D83D DE00) F0 9F 98 80; an unpaired surrogate is U+FFFD, EF BF BD.
-TEST(DataValues, TextsAsUtf8)
-{
-    const struct {
-        std::u16string text;
-        std::string utf8;
-    } cases[] = {
-        {u"", ""},
-        {u"plain", "plain"},
-        {u"\u00e9\u20ac", "\xC3\xA9\xE2\x82\xAC"},
-        {u"\U0001F600!", "\xF0\x9F\x98\x80!"},
-        {std::u16string(1, char16_t(0xD83D)) + u"x", "\xEF\xBF\xBDx"},
-        {u"x" + std::u16string(1, char16_t(0xDE00)), "x\xEF\xBF\xBD"},
-        {std::u16string(1, char16_t(0xD83D)), "\xEF\xBF\xBD"},
-    };
-    for (const auto& c : cases) {
-        std::string out = "ab";
-        AppendUtf8Text(out, c.text);
-        EXPECT_EQ(out, "ab" + c.utf8);
     }
 }
 
