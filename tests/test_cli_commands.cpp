@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +11,7 @@
 #include "CliRun.h"
 #include "GridPrinter.h"
 #include "TableImages.h"
+#include "TempFolder.h"
 #include "TestData.h"
 
 namespace {
@@ -98,10 +98,10 @@ TEST(CliTables, OneLineExportOfEveryTable)
 {
     // The README's loop: every table of a file into its own CSV file.
     const std::string file = TestDataPath("indexTestV2000.mdb");
-    const std::string folder = WriteTempFile({}, ".d");
-    std::filesystem::remove(folder);
+    const CTempFolder outputs("pagelens-cli");
+    const std::string& folder = outputs.Path();
     const std::string cli = std::string("'") + PAGELENS_CLI + "'";
-    const std::string loop = "mkdir '" + folder + "' && cd '" + folder + "' && " + cli + " tables '" + file +
+    const std::string loop = "cd '" + folder + "' && " + cli + " tables '" + file +
                              "' | while IFS= read -r t; do " + cli + " records '" + file +
                              "' \"$t\" --hide-deleted > \"$t.csv\" 2>/dev/null; done; ls";
     FILE* pipe = popen(loop.c_str(), "r");
@@ -122,8 +122,6 @@ TEST(CliTables, OneLineExportOfEveryTable)
     const auto written = ReadWholeFile(folder + "/Table1.csv");
     const auto expected = ReadWholeFile(TestDataPath("expected/jackcess-V2000/indexTestV2000/Table1.csv"));
     EXPECT_EQ(written, expected);
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
 }
 
 TEST(CliRecords, HeaderAndDelimiterOptions)

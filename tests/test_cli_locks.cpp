@@ -3,10 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "CliRun.h"
 #include "ReadOnlyFile.h"
+#include "TempFolder.h"
 #include "TestData.h"
 
 namespace {
@@ -23,9 +22,8 @@ TEST(CliLocks, TwentyRecordsRunsReadOneFileAtOnce)
     const CliRun single = RunCli("records " + Quoted(file) + " Table1");
     ASSERT_EQ(single.exitCode, 0) << single.err;
 
-    const std::string folder = WriteTempFile({}, ".d");
-    std::filesystem::remove(folder);
-    std::filesystem::create_directory(folder);
+    const CTempFolder outputs("pagelens-cli");
+    const std::string& folder = outputs.Path();
     constexpr int kRuns = 20;
     // All runs start before any is waited for; each leaves its output and exit status behind.
     std::string script = "cd '" + folder + "' && for i in $(seq " + std::to_string(kRuns) + "); do ( '" +
@@ -37,8 +35,6 @@ TEST(CliLocks, TwentyRecordsRunsReadOneFileAtOnce)
         EXPECT_EQ(Text(folder + "/rc" + n), "0\n") << "run " << n << ": " << Text(folder + "/err" + n);
         EXPECT_EQ(Text(folder + "/out" + n), single.out) << "run " << n;
     }
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
 }
 
 TEST(CliLocks, SharedHolderLetsTheCommandLineInAndKeepsTheViewerOut)
