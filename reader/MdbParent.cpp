@@ -10,33 +10,47 @@
 #include "PageShape.h"
 
 MdbParent::MdbParent(int generation, uint32_t pageSize)
-    : m_pPageBuffer(std::make_unique<uint8_t[]>(pageSize)), m_nGeneration(generation), m_nPageSize(pageSize)
+    : m_pPageBuffer(std::make_unique<uint8_t[]>(pageSize)), m_nGeneration(generation), m_nPageSize(pageSize),
+      m_format(JetFormatOf(generation))
 {
 }
 
 MdbParent::~MdbParent() = default;
 
-Mdb_Info::Mdb_Info() : MdbParent(4, 4096) {}
+Mdb_Info::Mdb_Info() : MdbParent(4, kJet4Format.pageSize) {}
 Mdb_Info::~Mdb_Info() = default;
-Mdb3_Info::Mdb3_Info() : MdbParent(3, 2048) {}
+Mdb3_Info::Mdb3_Info() : MdbParent(3, kJet3Format.pageSize) {}
 Mdb3_Info::~Mdb3_Info() = default;
+
+static_assert(std::tuple_size_v<decltype(MdbParent::m_tdefHeader3)> == kJet3Format.tdefHeaderSize);
+static_assert(std::tuple_size_v<decltype(MdbParent::m_tdefHeader4)> == kJet4Format.tdefHeaderSize);
+
+namespace {
+
+// Where a field of the table-definition header lies in the header copy.
+uint32_t HeaderCopyAt(const JetFormat& format, uint32_t definitionOffset)
+{
+    return definitionOffset - format.tdefHeaderAt;
+}
+
+}  // namespace
 
 uint32_t MdbParent::TdefRowCount() const
 {
-    return m_nGeneration == 3 ? ReadU32(&m_tdefHeader3[12 - 8]) : ReadU32(&m_tdefHeader4[16 - 8]);
+    const uint8_t* header = m_nGeneration == 3 ? m_tdefHeader3.data() : m_tdefHeader4.data();
+    return ReadU32(header + HeaderCopyAt(m_format, m_format.tdefRowCountAt));
 }
 
 uint16_t MdbParent::TdefColumnCount() const
 {
-    return m_nGeneration == 3 ? ReadU16(&m_tdefHeader3[25 - 8]) : ReadU16(&m_tdefHeader4[45 - 8]);
+    const uint8_t* header = m_nGeneration == 3 ? m_tdefHeader3.data() : m_tdefHeader4.data();
+    return ReadU16(header + HeaderCopyAt(m_format, m_format.tdefColumnCountAt));
 }
 
 void MdbParent::SetTdefColumnCount(uint16_t count)
 {
-    if (m_nGeneration == 3)
-        WriteU16(&m_tdefHeader3[25 - 8], count);
-    else
-        WriteU16(&m_tdefHeader4[45 - 8], count);
+    uint8_t* header = m_nGeneration == 3 ? m_tdefHeader3.data() : m_tdefHeader4.data();
+    WriteU16(header + HeaderCopyAt(m_format, m_format.tdefColumnCountAt), count);
 }
 
 bool MdbParent::OpenFile(const std::string& path)
@@ -210,14 +224,19 @@ uint16_t MdbParent::GetPageRowCount(int64_t page)
 {
     if (!ReadPage(page))
         return 0;
-    return ReadU16(m_pPageBuffer.get() + (m_nGeneration == 3 ? 8 : 12));
+    return PageRowCount(m_format, m_pPageBuffer.get());
 }
 
 uint16_t MdbParent::GetPageWord(int64_t page)
 {
     if (!ReadPage(page))
         return 0;
-    return ReadU16(m_pPageBuffer.get() + (m_nGeneration == 3 ? 13 : 21));
+    return ReadU16(m_pPageBuffer.get() + m_format.pageWordAt);
+}
+
+bool MdbParent::IsTableDefinitionPage(int64_t page)
+{
+    return ReadPage(page) && PageTypeOf(m_pPageBuffer.get()) == PageType::TableDefinition;
 }
 
 bool MdbParent::FreeBuffer(std::unique_ptr<uint8_t[]>& buffer)

@@ -7,8 +7,8 @@
 // time and never throws: failures are false, -1, empty arrays or fixed texts.
 //
 // Operations whose algorithm is the same in both generations are implemented here and read
-// the page size and the generation from the reader; the two subclasses override the ones
-// whose on-disk records differ in shape.
+// the generation's positions from its format table (JetFormat.h); the two subclasses
+// override the ones whose on-disk records differ in shape.
 
 #include <array>
 #include <cstdint>
@@ -17,10 +17,13 @@
 #include <vector>
 
 #include "CodePageText.h"
+#include "JetFormat.h"
+#include "LongValueRef.h"
 #include "PageCoding.h"
 #include "ReadOnlyFile.h"
 #include "ReaderLink.h"
 #include "ReaderTypes.h"
+#include "RowLocator.h"
 #include "UsageMap.h"
 
 class MdbParent {
@@ -83,6 +86,8 @@ public:
     // ---- helpers of the interface ----
     int Generation() const { return m_nGeneration; }
     uint32_t PageSize() const { return m_nPageSize; }
+    // Where the generation keeps what it stores.
+    const JetFormat& Format() const { return m_format; }
     const uint8_t* PageBuffer() const { return m_pPageBuffer.get(); }
     // Columns of the current table (m_columns4 or m_columns3).
     std::vector<ColumnDef>& Columns() { return m_nGeneration == 3 ? m_columns3 : m_columns4; }
@@ -116,6 +121,11 @@ public:
     // (GetRow is this followed by CrackRow(place.start, place.end)); false when the slot holds
     // no row here (no entry on the page, or a row that moved to another page).
     bool FindRowPlace(int slot, RowPlace& place);
+    // The row of `slot` on the current data page as its row-offset table gives it, or why the
+    // table gives none (RowLocator.h). A page that cannot be read has no such slot.
+    RowRefusal LocateSlot(int slot, RowLocation& row);
+    // True when `page` is a table-definition page (it leaves that page in the buffer).
+    bool IsTableDefinitionPage(int64_t page);
 
     // ---- reader state ----
     CReadOnlyFile m_file;
@@ -162,14 +172,12 @@ protected:
 
     const int m_nGeneration;
     const uint32_t m_nPageSize;
+    const JetFormat& m_format;
 
 private:
     bool ReadRawPage(int64_t page);
     // Forgets the usage map kept for the table asked last (a new page scan of the file).
     void ForgetUsageMap() { m_nUsageMapTable = -1; }
-    // Start, end and raw entry of row slot `slot` of the data page in `page`; false when the
-    // slot's entry does not lie on the page.
-    bool SlotPlace(const uint8_t* page, int slot, int64_t& start, int64_t& end, uint16_t& entry) const;
     // Decodes the raw page in the buffer: with the file's coding, or with another coding
     // when only that one gives the page the shape of a page.
     void DecodeBufferedPage(int64_t page, uint32_t storedKey);

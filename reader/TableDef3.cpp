@@ -14,9 +14,12 @@
 
 namespace {
 
-constexpr int64_t kPageSize = 2048;
-constexpr int64_t kEntrySize = 18;
+constexpr int64_t kEntrySize = kJet3Format.column.size;
 constexpr int64_t kIndexEntrySize = 20;
+// In a logical index entry: the number of its real index (u32) and its type (01h primary
+// key, 02h foreign key).
+constexpr size_t kIndexRealAt = 4;
+constexpr size_t kIndexTypeAt = 19;
 constexpr int kMapPairs = 10;
 
 // Reads the index part that follows the column names at `pos`: the column maps, the
@@ -25,8 +28,8 @@ constexpr int kMapPairs = 10;
 void ReadIndexes(Mdb3_Info& reader, const std::vector<uint8_t>& def, int64_t pos, int32_t page)
 {
     const int64_t size = static_cast<int64_t>(def.size());
-    const int64_t count = static_cast<int32_t>(DefU32(def, 27));
-    const int64_t realCount = static_cast<int32_t>(DefU32(def, 31));
+    const int64_t count = static_cast<int32_t>(DefU32(def, kJet3Format.tdefIndexCountAt));
+    const int64_t realCount = static_cast<int32_t>(DefU32(def, kJet3Format.tdefRealIndexCountAt));
 
     // One column map per real index. The maps carry no marker, so their number is taken
     // from the real-index count: several logical indexes may share one real index.
@@ -74,8 +77,8 @@ void ReadIndexes(Mdb3_Info& reader, const std::vector<uint8_t>& def, int64_t pos
         IndexDef index;
         if (static_cast<size_t>(n) < entries.size() && static_cast<size_t>(n) < names.size()) {
             const auto& entry = entries[static_cast<size_t>(n)];
-            const uint8_t type = entry[19];
-            const int32_t real = ReadI32(&entry[4]);
+            const uint8_t type = entry[kIndexTypeAt];
+            const int32_t real = ReadI32(&entry[kIndexRealAt]);
             index.isPrimary = index.isUnique = (type & 1) ? 1 : 0;
             index.isForeignKey = (type & 2) ? 1 : 0;
             if (real >= 0 && static_cast<size_t>(real) < entries.size())
@@ -112,11 +115,11 @@ bool Mdb3_Info::ParseTableDef(int32_t page)
         return false;
     const int64_t size = static_cast<int64_t>(def.size());
 
-    std::memcpy(m_tdefHeader3.data(), def.data() + 8, m_tdefHeader3.size());
-    const int64_t columnCount = DefU16(def, 25);
-    const int64_t realIndexCount = static_cast<int32_t>(DefU32(def, 31));
-    int64_t pos = 43 + 8 * realIndexCount;
-    if (columnCount == 0 || pos > kPageSize || pos <= 0)
+    std::memcpy(m_tdefHeader3.data(), def.data() + kJet3Format.tdefHeaderAt, m_tdefHeader3.size());
+    const int64_t columnCount = DefU16(def, kJet3Format.tdefColumnCountAt);
+    const int64_t realIndexCount = static_cast<int32_t>(DefU32(def, kJet3Format.tdefRealIndexCountAt));
+    int64_t pos = kJet3Format.tdefRealIndexesAt + kJet3Format.realIndexEntrySize * realIndexCount;
+    if (columnCount == 0 || pos > kJet3Format.pageSize || pos <= 0)
         return false;
 
     if (!ReadColumnEntries(*this, def, columnCount, kEntrySize, ReadNameRecord, pos, m_columns3))

@@ -14,9 +14,12 @@
 
 namespace {
 
-constexpr int64_t kPageSize = 4096;
-constexpr int64_t kEntrySize = 25;
+constexpr int64_t kEntrySize = kJet4Format.column.size;
 constexpr int64_t kIndexEntrySize = 28;
+// In a logical index entry: the number of its real index (u32) and its type (01h primary
+// key, 02h foreign key).
+constexpr size_t kIndexRealAt = 8;
+constexpr size_t kIndexTypeAt = 23;
 constexpr uint32_t kColumnMapMarker = 0x783;
 constexpr int kMapPairs = 10;
 
@@ -25,7 +28,7 @@ constexpr int kMapPairs = 10;
 void ReadIndexes(Mdb_Info& reader, const std::vector<uint8_t>& def, int64_t pos, int32_t page)
 {
     const int64_t size = static_cast<int64_t>(def.size());
-    const int64_t count = static_cast<int32_t>(DefU32(def, 47));
+    const int64_t count = static_cast<int32_t>(DefU32(def, kJet4Format.tdefIndexCountAt));
 
     reader.m_indexColumns.clear();
     reader.m_indexEntries4.clear();
@@ -71,8 +74,8 @@ void ReadIndexes(Mdb_Info& reader, const std::vector<uint8_t>& def, int64_t pos,
     for (int64_t n = 0; n < usable; ++n) {
         const auto& entry = entries[static_cast<size_t>(n)];
         IndexDef index;
-        const uint8_t type = entry[23];
-        const int32_t real = ReadI32(&entry[8]);
+        const uint8_t type = entry[kIndexTypeAt];
+        const int32_t real = ReadI32(&entry[kIndexRealAt]);
         index.isPrimary = index.isUnique = (type & 1) ? 1 : 0;
         index.isForeignKey = (type & 2) ? 1 : 0;
         if (real >= 0 && static_cast<size_t>(real) < names.size())
@@ -116,11 +119,11 @@ bool Mdb_Info::ParseTableDef(int32_t page)
     if (!AssembleDefinition(*this, page, def))
         return false;
 
-    std::memcpy(m_tdefHeader4.data(), def.data() + 8, m_tdefHeader4.size());
-    const int64_t columnCount = DefU16(def, 45);
-    const int64_t realIndexCount = static_cast<int32_t>(DefU32(def, 51));
-    int64_t pos = 63 + 12 * realIndexCount;
-    if (columnCount == 0 || pos > kPageSize || pos <= 0)
+    std::memcpy(m_tdefHeader4.data(), def.data() + kJet4Format.tdefHeaderAt, m_tdefHeader4.size());
+    const int64_t columnCount = DefU16(def, kJet4Format.tdefColumnCountAt);
+    const int64_t realIndexCount = static_cast<int32_t>(DefU32(def, kJet4Format.tdefRealIndexCountAt));
+    int64_t pos = kJet4Format.tdefRealIndexesAt + kJet4Format.realIndexEntrySize * realIndexCount;
+    if (columnCount == 0 || pos > kJet4Format.pageSize || pos <= 0)
         return false;
 
     if (!ReadColumnEntries(*this, def, columnCount, kEntrySize, ReadNameRecord, pos, m_columns4))

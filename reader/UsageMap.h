@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "JetFormat.h"
+
 class CUsageMap {
 public:
     // A map that could not be read: it owns nothing and decides nothing.
@@ -53,7 +55,6 @@ UsageMapLocation UsageMapLocationOf(const uint8_t* definitionPage, int generatio
 
 constexpr uint8_t USAGE_MAP_INLINE = 0;
 constexpr uint8_t USAGE_MAP_REFERENCE = 1;
-constexpr uint8_t PAGE_TYPE_USAGE_BITMAP = 5;
 
 template <typename PageReader>
 CUsageMap CUsageMap::FromRow(const uint8_t* row, int64_t length, uint32_t pageSize, uint64_t pageCount,
@@ -82,7 +83,7 @@ CUsageMap CUsageMap::FromRow(const uint8_t* row, int64_t length, uint32_t pageSi
         if (bitmapPage >= pageCount)
             return CUsageMap();
         const uint8_t* bits = readBitmapPage(bitmapPage);
-        if (bits == nullptr || bits[0] != PAGE_TYPE_USAGE_BITMAP)
+        if (bits == nullptr || PageTypeOf(bits) != PageType::UsageBitmap)
             return CUsageMap();
         map.MarkBits(bits + 4, pageSize - 4, static_cast<uint64_t>(k) * pagesPerBitmap, pageCount);
     }
