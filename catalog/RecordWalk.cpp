@@ -11,7 +11,7 @@
 namespace {
 
 // Row offsets lie below the largest page size.
-constexpr int kMaxPageBytes = 4096;
+constexpr int kMaxPageBytes = static_cast<int>(kMaxPageSize);
 
 // The places (first and last byte) of the rows read from one data page.
 class CPageRowPlaces {

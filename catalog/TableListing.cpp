@@ -7,12 +7,12 @@
 #include <set>
 #include <unordered_map>
 
+#include "CatalogColumns.h"
 #include "ListingText.h"
 #include "TableListRules.h"
 
 namespace {
 
-constexpr int32_t kObjectCatalogPage = 2;
 const char16_t* const kParentIdColumn = u"ParentId";
 
 // One table row of an object catalog as read: its definition page (-1 when that page holds
@@ -143,8 +143,8 @@ bool CFrameCore::ListTables(int build)
             if (m_nRunFileVersion != 3)
                 return false;
             reader.LoadCatalogLayout();
-            nameColumn = 2;
-            idColumn = 0;
+            nameColumn = kObjectCatalogLayout3.name;
+            idColumn = kObjectCatalogLayout3.id;
             return true;
         },
         [&](int slot) {

@@ -163,8 +163,7 @@ ExportSchema CollectExportSchema(CFrameCore& core, const std::vector<std::u16str
                 stored.push_back(reader.GetColumnName(i));
                 column.name = UniqueName(stored.back(), taken);
                 column.type = def.TypeCode();
-                const uint16_t bytes = def.Length();
-                column.textLength = reader.Generation() == 3 ? bytes : static_cast<uint16_t>(bytes / 2);
+                column.textLength = def.TextLength();
                 column.precision = def.Precision();
                 column.scale = def.Scale();
                 table.columns.push_back(std::move(column));

@@ -108,6 +108,9 @@ struct JetFormat {
     // it), and the most bytes a binary or text value keeps in its row.
     uint32_t rowColumnCountSize;
     int32_t maxInlineBytes;
+    // Bytes of a text column's length per character: Jet 3 text has one byte a character,
+    // Jet 4 text is UTF-16.
+    uint32_t textUnitBytes;
 };
 
 inline constexpr JetFormat kJet3Format{
@@ -115,7 +118,7 @@ inline constexpr JetFormat kJet3Format{
     8, 10, 13,
     8, 35, 12, 25, 27, 31, 35, 43, 8,
     {18, 1, 3, 1, 0, 0, 13, 14, 16},
-    1, 255,
+    1, 255, 1,
 };
 
 inline constexpr JetFormat kJet4Format{
@@ -123,7 +126,7 @@ inline constexpr JetFormat kJet4Format{
     12, 14, 21,
     8, 55, 16, 45, 47, 51, 55, 63, 12,
     {25, 5, 7, 9, 11, 12, 15, 21, 23},
-    2, 510,
+    2, 510, 2,
 };
 
 // The header kept per table ends where the real-index entries begin.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "Mdb3_Info.h"
 #include "Mdb_Info.h"
@@ -24,6 +25,9 @@ Mdb3_Info::~Mdb3_Info() = default;
 
 static_assert(std::tuple_size_v<decltype(MdbParent::m_tdefHeader3)> == kJet3Format.tdefHeaderSize);
 static_assert(std::tuple_size_v<decltype(MdbParent::m_tdefHeader4)> == kJet4Format.tdefHeaderSize);
+static_assert(std::is_same_v<decltype(TableCopy::header3), decltype(MdbParent::m_tdefHeader3)>);
+static_assert(std::is_same_v<decltype(TableCopy::header4), decltype(MdbParent::m_tdefHeader4)>);
+static_assert(std::is_same_v<decltype(TableCopy::columnEntries)::value_type, decltype(ColumnDef::entry)>);
 
 namespace {
 
@@ -51,6 +55,60 @@ void MdbParent::SetTdefColumnCount(uint16_t count)
 {
     uint8_t* header = m_nGeneration == 3 ? m_tdefHeader3.data() : m_tdefHeader4.data();
     WriteU16(header + HeaderCopyAt(m_format, m_format.tdefColumnCountAt), count);
+}
+
+std::unique_ptr<MdbParent> MdbParent::OpenSibling() const
+{
+    std::unique_ptr<MdbParent> reader;
+    if (m_nGeneration == 3)
+        reader = std::make_unique<Mdb3_Info>();
+    else
+        reader = std::make_unique<Mdb_Info>();
+    if (!reader->m_file.ShareOpenFile(m_file))
+        return nullptr;
+    reader->m_nEncodingKey = m_nEncodingKey;
+    reader->SetCodePage(CodePage());
+    reader->m_nFileLength = m_nFileLength;
+    reader->m_nPageCount = m_nPageCount;
+    reader->m_nBaseOffset = m_nBaseOffset;
+    reader->m_tdefHeader3 = m_tdefHeader3;
+    reader->m_tdefHeader4 = m_tdefHeader4;
+    reader->m_columns3 = m_columns3;
+    reader->m_columns4 = m_columns4;
+    return reader;
+}
+
+TableCopy MdbParent::CopyTable() const
+{
+    TableCopy copy;
+    copy.header3 = m_tdefHeader3;
+    copy.header4 = m_tdefHeader4;
+    for (const ColumnDef& column : Columns())
+        copy.columnEntries.push_back(column.entry);
+    copy.codePage = CodePage();
+    return copy;
+}
+
+bool MdbParent::HoldsTable(const TableCopy& copy) const
+{
+    if (m_tdefHeader3 != copy.header3 || m_tdefHeader4 != copy.header4 || CodePage() != copy.codePage)
+        return false;
+    const std::vector<ColumnDef>& columns = Columns();
+    if (columns.size() != copy.columnEntries.size())
+        return false;
+    for (size_t j = 0; j < columns.size(); ++j)
+        if (columns[j].entry != copy.columnEntries[j])
+            return false;
+    return true;
+}
+
+void MdbParent::RestoreTable(const TableCopy& copy)
+{
+    m_tdefHeader3 = copy.header3;
+    m_tdefHeader4 = copy.header4;
+    std::vector<ColumnDef>& columns = Columns();
+    for (size_t j = 0; j < columns.size() && j < copy.columnEntries.size(); ++j)
+        columns[j].entry = copy.columnEntries[j];
 }
 
 bool MdbParent::OpenFile(const std::string& path)

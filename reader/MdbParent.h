@@ -26,6 +26,15 @@
 #include "RowLocator.h"
 #include "UsageMap.h"
 
+// The current table as row formatting reads it: the table-definition header, the column
+// entries and the text code page (MdbParent::CopyTable).
+struct TableCopy {
+    std::array<uint8_t, 35> header3{};
+    std::array<uint8_t, 55> header4{};
+    std::vector<std::array<uint8_t, 25>> columnEntries;
+    uint16_t codePage = 0;
+};
+
 class MdbParent {
 public:
     // ---- the interface, in its fixed order ----
@@ -110,6 +119,19 @@ public:
     // takes the 3-byte page number of the link that begins the piece's row (0 when the row
     // has no link on the page), Jet 3 the page's link word (GetPageWord).
     uint32_t NextMemoPage(uint32_t lvalPage, uint8_t row);
+    // A second reader of this generation on the file that this one holds open (a second
+    // descriptor, so nothing is opened or locked again), seeing the file as this one does (its
+    // coding, text code page and page geometry) and holding the current table as this one
+    // holds it now; null when no file is open.
+    std::unique_ptr<MdbParent> OpenSibling() const;
+    // The current table as row formatting reads it; true while this reader still holds it as
+    // copied; puts the copied header and column entries back.
+    TableCopy CopyTable() const;
+    bool HoldsTable(const TableCopy& copy) const;
+    void RestoreTable(const TableCopy& copy);
+    // Installs the fixed column layout of the Jet 4 query catalog in place of the current
+    // table's columns (CatalogColumns.h); false, and nothing changed, in a Jet 3 reader.
+    bool LoadQueryCatalogLayout();
     // The usage map of the table defined on page `table` (kept for the table asked last).
     const CUsageMap& UsageMapOf(int32_t table);
     // Page offsets of the first and the last byte of the row in `slot` of the current data

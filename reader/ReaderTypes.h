@@ -61,6 +61,8 @@ struct ColumnDef {
     bool IsFixed() const { return (Flags() & 1) != 0; }
     uint16_t FixedOffset() const { return ReadU16(&entry[Layout().fixedOffset]); }
     uint16_t Length() const { return ReadU16(&entry[Layout().length]); }
+    // The most characters a text column holds.
+    uint16_t TextLength() const { return static_cast<uint16_t>(Length() / JetFormatOf(jet3 ? 3 : 4).textUnitBytes); }
 };
 
 // One index of a table, as the table listing shows it.
