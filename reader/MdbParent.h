@@ -129,6 +129,8 @@ public:
     TableCopy CopyTable() const;
     bool HoldsTable(const TableCopy& copy) const;
     void RestoreTable(const TableCopy& copy);
+    // Why the last ParseTableDef of this reader returned false (None after one that did not).
+    TableDefRefusal LastTableDefRefusal() const { return m_tdefRefusal; }
     // Installs the fixed column layout of the Jet 4 query catalog in place of the current
     // table's columns (CatalogColumns.h); false, and nothing changed, in a Jet 3 reader.
     bool LoadQueryCatalogLayout();
@@ -185,6 +187,12 @@ protected:
     }
     // The key that ReadPage decodes with: 0 for a plain file.
     uint32_t EffectiveKey() const;
+    // Notes why a table definition is refused; returns false for ParseTableDef to return.
+    bool RefuseTableDef(TableDefRefusal refusal)
+    {
+        m_tdefRefusal = refusal;
+        return false;
+    }
     // Forget which page the buffer holds (call after writing into the buffer).
     void InvalidatePageCache()
     {
@@ -195,6 +203,7 @@ protected:
     const int m_nGeneration;
     const uint32_t m_nPageSize;
     const JetFormat& m_format;
+    TableDefRefusal m_tdefRefusal = TableDefRefusal::None;
 
 private:
     bool ReadRawPage(int64_t page);

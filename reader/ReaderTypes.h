@@ -65,6 +65,16 @@ struct ColumnDef {
     uint16_t TextLength() const { return static_cast<uint16_t>(Length() / JetFormatOf(jet3 ? 3 : 4).textUnitBytes); }
 };
 
+// Why a table definition could not be read (MdbParent::TableDefRefusalOf).
+enum class TableDefRefusal : uint8_t {
+    None,
+    PageOutOfFile,        // the page lies outside the file
+    Unreadable,           // its first page cannot be read, or the chain cannot be held
+    NoColumns,            // it names no column, or no column entry could be read
+    RealIndexesPastPage,  // its real-index count puts the column entries past the first page
+    ColumnsPastFile,      // a column entry or name would lie past the file's length
+};
+
 // One index of a table, as the table listing shows it.
 struct IndexDef {
     std::u16string name;

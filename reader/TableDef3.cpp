@@ -69,8 +69,15 @@ void ReadIndexes(Mdb3_Info& reader, const std::vector<uint8_t>& def, int64_t pos
     const auto& entries = reader.m_indexEntries3;
     const auto& names = reader.m_indexNames;
     const auto& maps = reader.m_indexColumns;
-    // Every index is kept, named or not. A damaged index count cannot add more indexes than
-    // the definition could hold entries for.
+    // Every index is kept, named or not. Every logical index has an entry and a name record (a
+    // zero length byte is a record of its own), and every index of the fixtures (180 in the
+    // Jet 3 files) is named; an index is left without a name only by a damaged definition: a
+    // record that reads empty (the later names then move up one place), fewer records than
+    // entries, or an entry whose real index lies beyond the entries. An index past the names
+    // keeps its place in the list but no type, columns or table page, so neither the tree nor
+    // the export shows it; an unnamed one whose column map is read is listed without a name.
+    // Jet 4 leaves such indexes out (TableDef4.cpp). A damaged index count cannot add more
+    // indexes than the definition could hold entries for.
     const int64_t kept = std::min<int64_t>(
         count, std::max<int64_t>(static_cast<int64_t>(entries.size()), size / kIndexEntrySize));
     for (int64_t n = 0; n < kept; ++n) {
@@ -108,28 +115,31 @@ NameRecord ReadNameRecord(const std::vector<uint8_t>& def, int64_t pos)
 bool Mdb3_Info::ParseTableDef(int32_t page)
 {
     m_columns3.clear();
+    m_tdefRefusal = TableDefRefusal::None;
     if (page < 0 || static_cast<uint64_t>(page) > m_nPageCount)
-        return false;
+        return RefuseTableDef(TableDefRefusal::PageOutOfFile);
     std::vector<uint8_t> def;
     if (!AssembleDefinition(*this, page, def))
-        return false;
+        return RefuseTableDef(TableDefRefusal::Unreadable);
     const int64_t size = static_cast<int64_t>(def.size());
 
     std::memcpy(m_tdefHeader3.data(), def.data() + kJet3Format.tdefHeaderAt, m_tdefHeader3.size());
     const int64_t columnCount = DefU16(def, kJet3Format.tdefColumnCountAt);
     const int64_t realIndexCount = static_cast<int32_t>(DefU32(def, kJet3Format.tdefRealIndexCountAt));
     int64_t pos = kJet3Format.tdefRealIndexesAt + kJet3Format.realIndexEntrySize * realIndexCount;
-    if (columnCount == 0 || pos > kJet3Format.pageSize || pos <= 0)
-        return false;
+    if (columnCount == 0)
+        return RefuseTableDef(TableDefRefusal::NoColumns);
+    if (pos > kJet3Format.pageSize || pos <= 0)
+        return RefuseTableDef(TableDefRefusal::RealIndexesPastPage);
 
     if (!ReadColumnEntries(*this, def, columnCount, kEntrySize, ReadNameRecord, pos, m_columns3))
-        return false;
+        return RefuseTableDef(TableDefRefusal::ColumnsPastFile);
 
     if (m_bCollectIndexes == 1 && pos < size)
         ReadIndexes(*this, def, pos, page);
 
     if (m_columns3.empty())
-        return false;
+        return RefuseTableDef(TableDefRefusal::NoColumns);
     if (columnCount < 255)
         SortColumns();
     m_nPageRows = static_cast<uint16_t>(TdefRowCount());

@@ -34,18 +34,25 @@ const CUsageMap& MdbParent::UsageMapOf(int32_t table)
     if (table == m_nUsageMapTable)
         return m_usageMap;
     m_nUsageMapTable = table;
-    m_usageMap = CUsageMap();
+    m_usageMap = CUsageMap(UsageMapRefusal::NoDefinition);
     if (table < 1 || static_cast<uint64_t>(table) >= m_nPageCount || !ReadPage(table) ||
         PageTypeOf(m_pPageBuffer.get()) != PageType::TableDefinition)
         return m_usageMap;
     const UsageMapLocation location = UsageMapLocationOf(m_pPageBuffer.get(), m_nGeneration);
+    m_usageMap = CUsageMap(UsageMapRefusal::NoMapPage);
     if (location.page < 1 || location.page >= m_nPageCount || !ReadPage(location.page) ||
         PageTypeOf(m_pPageBuffer.get()) != PageType::Data)
         return m_usageMap;
     const uint8_t* mapPage = m_pPageBuffer.get();
     RowLocation at;
-    if (LocateRow(m_format, mapPage, location.row, at) != RowRefusal::None || at.Flags() != 0)
+    if (LocateRow(m_format, mapPage, location.row, at) != RowRefusal::None) {
+        m_usageMap = CUsageMap(UsageMapRefusal::NoMapRow);
         return m_usageMap;
+    }
+    if (at.Flags() != 0) {
+        m_usageMap = CUsageMap(UsageMapRefusal::MapRowNotLive);
+        return m_usageMap;
+    }
     // The row is copied: reading the bitmap pages of a reference map reuses the page buffer.
     const std::vector<uint8_t> row(mapPage + at.start, mapPage + at.end);
     m_usageMap = CUsageMap::FromRow(row.data(), static_cast<int64_t>(row.size()), m_nPageSize, m_nPageCount,
