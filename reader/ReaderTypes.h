@@ -46,26 +46,36 @@ struct ColumnDef {
     std::u16string name;
     bool jet3 = false;
 
-    const ColumnEntryLayout& Layout() const { return JetFormatOf(jet3 ? 3 : 4).column; }
     uint8_t TypeCode() const { return entry[0]; }
     void SetTypeCode(uint8_t type) { entry[0] = type; }
     // The column's bit in a row's null mask.
-    uint16_t ColumnNumber() const { return ReadU16(&entry[Layout().number]); }
+    uint16_t ColumnNumber() const { return ReadU16(&entry[At(&ColumnEntryLayout::number)]); }
     // Index of the column among the variable-length columns.
-    uint16_t VarIndex() const { return ReadU16(&entry[Layout().varIndex]); }
+    uint16_t VarIndex() const { return ReadU16(&entry[At(&ColumnEntryLayout::varIndex)]); }
     // Key by which SortColumns orders the columns.
-    uint16_t SortKey() const { return ReadU16(&entry[Layout().sortKey]); }
-    uint8_t Precision() const { return Layout().precision != 0 ? entry[Layout().precision] : 0; }
-    uint8_t Scale() const { return Layout().scale != 0 ? entry[Layout().scale] : 0; }
-    uint8_t Flags() const { return entry[Layout().flags]; }
+    uint16_t SortKey() const { return ReadU16(&entry[At(&ColumnEntryLayout::sortKey)]); }
+    uint8_t Precision() const { return jet3 ? 0 : entry[kJet4Format.column.precision]; }
+    uint8_t Scale() const { return jet3 ? 0 : entry[kJet4Format.column.scale]; }
+    uint8_t Flags() const { return entry[At(&ColumnEntryLayout::flags)]; }
     bool IsFixed() const { return (Flags() & 1) != 0; }
-    uint16_t FixedOffset() const { return ReadU16(&entry[Layout().fixedOffset]); }
-    uint16_t Length() const { return ReadU16(&entry[Layout().length]); }
+    uint16_t FixedOffset() const { return ReadU16(&entry[At(&ColumnEntryLayout::fixedOffset)]); }
+    uint16_t Length() const { return ReadU16(&entry[At(&ColumnEntryLayout::length)]); }
     // The most characters a text column holds.
-    uint16_t TextLength() const { return static_cast<uint16_t>(Length() / JetFormatOf(jet3 ? 3 : 4).textUnitBytes); }
+    uint16_t TextLength() const
+    {
+        return static_cast<uint16_t>(Length() / (jet3 ? kJet3Format.textUnitBytes : kJet4Format.textUnitBytes));
+    }
+
+private:
+    // Where a field lies in the entry of the column's generation; the two tables are constants,
+    // so the offset is one of two numbers known when the reader is built.
+    uint8_t At(uint8_t ColumnEntryLayout::*field) const
+    {
+        return jet3 ? kJet3Format.column.*field : kJet4Format.column.*field;
+    }
 };
 
-// Why a table definition could not be read (MdbParent::TableDefRefusalOf).
+// Why a table definition could not be read (MdbParent::LastTableDefRefusal).
 enum class TableDefRefusal : uint8_t {
     None,
     PageOutOfFile,        // the page lies outside the file
