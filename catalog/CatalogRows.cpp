@@ -50,7 +50,7 @@ void CFrameCore::ReleaseRow(RowCells& cells)
 int32_t CFrameCore::CheckTableDefinitionPage(int32_t id)
 {
     MdbParent& reader = *m_pReader;
-    const bool definition = reader.ReadPage(id) && reader.PageBuffer() != nullptr && reader.PageBuffer()[0] == 2;
+    const bool definition = reader.IsTableDefinitionPage(id);
     reader.ReadPage(reader.m_nCurrentPage);
     return definition ? id : -1;
 }

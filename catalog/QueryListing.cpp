@@ -3,19 +3,11 @@
 
 #include <set>
 
+#include "CatalogColumns.h"
 #include "FrameCore.h"
 #include "ListingText.h"
 #include "QuerySql.h"
 #include "TableListRules.h"
-
-namespace {
-
-constexpr int32_t kObjectCatalogPage = 2;
-constexpr int32_t kQueryObjectType = 5;
-constexpr int32_t kHiddenQueryFlags = 3;
-
-
-}  // namespace
 
 void CFrameCore::ListQueries()
 {
@@ -46,10 +38,10 @@ void CFrameCore::ListQueries()
             if (m_nRunFileVersion != 3)
                 return false;
             reader.LoadCatalogLayout();
-            nameColumn = 2;
-            idColumn = 0;
-            typeColumn = 3;
-            flagsColumn = 7;
+            nameColumn = kObjectCatalogLayout3.name;
+            idColumn = kObjectCatalogLayout3.id;
+            typeColumn = kObjectCatalogLayout3.type;
+            flagsColumn = kObjectCatalogLayout3.flags;
             return true;
         },
         [&](int slot) {

@@ -1,6 +1,5 @@
 #include "RecordFormatter.h"
 
-#include "Mdb3_Info.h"
 #include "Mdb_Info.h"
 #include "ValueText.h"
 
@@ -39,58 +38,25 @@ bool AppendRowLine(MdbParent& reader, RowCells& cells, int32_t page, std::u16str
 
 std::shared_ptr<CRecordFormatter> CRecordFormatter::Create(const MdbParent& walker, bool withStatus)
 {
-    std::unique_ptr<MdbParent> reader;
-    if (walker.Generation() == 3)
-        reader = std::make_unique<Mdb3_Info>();
-    else
-        reader = std::make_unique<Mdb_Info>();
-    if (!reader->m_file.ShareOpenFile(walker.File()))
+    std::unique_ptr<MdbParent> reader = walker.OpenSibling();
+    if (!reader)
         return nullptr;
-    // The file as the walk's reader sees it: its coding, text code page and page geometry.
-    reader->m_nEncodingKey = walker.m_nEncodingKey;
-    reader->SetCodePage(walker.CodePage());
-    reader->m_nFileLength = walker.m_nFileLength;
-    reader->m_nPageCount = walker.m_nPageCount;
-    reader->m_nBaseOffset = walker.m_nBaseOffset;
-    // The table as the walk's reader holds it now.
-    reader->m_tdefHeader3 = walker.m_tdefHeader3;
-    reader->m_tdefHeader4 = walker.m_tdefHeader4;
-    reader->m_columns3 = walker.m_columns3;
-    reader->m_columns4 = walker.m_columns4;
     return std::shared_ptr<CRecordFormatter>(new CRecordFormatter(std::move(reader), withStatus));
 }
 
 CRecordFormatter::CRecordFormatter(std::unique_ptr<MdbParent> reader, bool withStatus)
-    : m_pReader(std::move(reader)), m_bWithStatus(withStatus)
+    : m_pReader(std::move(reader)), m_bWithStatus(withStatus), m_table(m_pReader->CopyTable())
 {
-    m_tdefHeader3 = m_pReader->m_tdefHeader3;
-    m_tdefHeader4 = m_pReader->m_tdefHeader4;
-    for (const ColumnDef& column : m_pReader->Columns())
-        m_columnEntries.push_back(column.entry);
-    m_nCodePage = m_pReader->CodePage();
 }
 
 bool CRecordFormatter::Matches(const MdbParent& walker) const
 {
-    if (walker.m_tdefHeader3 != m_tdefHeader3 || walker.m_tdefHeader4 != m_tdefHeader4 ||
-        walker.CodePage() != m_nCodePage)
-        return false;
-    const std::vector<ColumnDef>& columns = walker.Columns();
-    if (columns.size() != m_columnEntries.size())
-        return false;
-    for (size_t j = 0; j < columns.size(); ++j)
-        if (columns[j].entry != m_columnEntries[j])
-            return false;
-    return true;
+    return walker.HoldsTable(m_table);
 }
 
 void CRecordFormatter::KeepTable()
 {
-    m_pReader->m_tdefHeader3 = m_tdefHeader3;
-    m_pReader->m_tdefHeader4 = m_tdefHeader4;
-    std::vector<ColumnDef>& columns = m_pReader->Columns();
-    for (size_t j = 0; j < columns.size() && j < m_columnEntries.size(); ++j)
-        columns[j].entry = m_columnEntries[j];
+    m_pReader->RestoreTable(m_table);
 }
 
 void CRecordFormatter::AppendLine(int32_t page, int slot, RowStatus status, CRecordLines& lines)
@@ -106,7 +72,7 @@ void CRecordFormatter::AppendLine(int32_t page, int slot, RowStatus status, CRec
 size_t CRecordFormatter::MemoryBytes() const
 {
     size_t bytes = sizeof(*this) + sizeof(Mdb_Info) + 2 * static_cast<size_t>(m_pReader->PageSize()) + kReadAheadBytes +
-                   m_columnEntries.capacity() * sizeof(m_columnEntries[0]);
+                   m_table.columnEntries.capacity() * sizeof(m_table.columnEntries[0]);
     for (const ColumnDef& column : m_pReader->Columns())
         bytes += sizeof(ColumnDef) + column.name.capacity() * sizeof(char16_t);
     return bytes;

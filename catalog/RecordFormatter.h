@@ -55,8 +55,5 @@ private:
     bool m_bWithStatus = false;
     // The table as copied, apart from the reader (Matches runs on the walk's thread while
     // the reader formats lines on another).
-    std::array<uint8_t, 35> m_tdefHeader3{};
-    std::array<uint8_t, 55> m_tdefHeader4{};
-    std::vector<std::array<uint8_t, 25>> m_columnEntries;
-    uint16_t m_nCodePage = 0;
+    TableCopy m_table;
 };

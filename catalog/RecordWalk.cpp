@@ -13,7 +13,7 @@ namespace {
 const char16_t* const kStatusHeading = u"Status";
 
 // Row offsets lie below the largest page size.
-constexpr int kMaxPageBytes = 4096;
+constexpr int kMaxPageBytes = static_cast<int>(kMaxPageSize);
 
 // The places (first and last byte) of the rows read from one data page.
 class CPageRowPlaces {

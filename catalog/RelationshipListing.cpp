@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <array>
 
+#include "CatalogColumns.h"
 #include "FrameCore.h"
 #include "ListingText.h"
 #include "TableListRules.h"
 
 namespace {
-
-constexpr int32_t kRelationshipCatalogPage = 5;
 
 enum { REL_NAME, REL_OBJECT, REL_COLUMN, REL_REFERENCED_OBJECT, REL_REFERENCED_COLUMN, REL_GRBIT, REL_FIELDS };
 

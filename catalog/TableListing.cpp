@@ -7,12 +7,12 @@
 #include <set>
 #include <unordered_map>
 
+#include "CatalogColumns.h"
 #include "ListingText.h"
 #include "TableListRules.h"
 
 namespace {
 
-constexpr int32_t kObjectCatalogPage = 2;
 const char16_t* const kParentIdColumn = u"ParentId";
 
 // One table row of an object catalog as read: its definition page (-1 when that page holds
@@ -143,8 +143,8 @@ bool CFrameCore::ListTables(int build)
             if (m_nRunFileVersion != 3)
                 return false;
             reader.LoadCatalogLayout();
-            nameColumn = 2;
-            idColumn = 0;
+            nameColumn = kObjectCatalogLayout3.name;
+            idColumn = kObjectCatalogLayout3.id;
             return true;
         },
         [&](int slot) {
@@ -237,9 +237,7 @@ std::vector<ScannedColumn> CFrameCore::CurrentColumns()
         ScannedColumn column;
         column.name = reader.GetColumnName(i);
         column.type = def.TypeCode();
-        // Jet 3 stores a text length in characters of its code page, Jet 4 in UTF-16 bytes.
-        const uint16_t bytes = def.Length();
-        column.textLength = reader.Generation() == 3 ? bytes : static_cast<uint16_t>(bytes / 2);
+        column.textLength = def.TextLength();
         column.precision = def.Precision();
         column.scale = def.Scale();
         columns.push_back(std::move(column));

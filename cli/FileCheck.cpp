@@ -75,13 +75,14 @@ std::string FileProblem(const std::string& path, CReadOnlyFile::Lock lock, int v
     case CReadOnlyFile::OpenResult::Failed:
         return "cannot be opened for reading";
     }
-    if (ReadDatabaseHeader(probe).encrypted)
+    const DatabaseHeader header = ReadDatabaseHeader(probe);
+    if (header.encrypted)
         return "encrypted with a password (Access 2007 or later); it cannot be read";
     if (versionChoice != VERSION_AUTO_DETECT)
         return {};
     if (SelectReader(probe, versionChoice).reader)
         return {};
-    return HeaderProblem(probe);
+    return HeaderProblem(header);
 }
 
 void PrintFileProblem(const std::string& path, const std::string& problem)

@@ -4,15 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "DatabaseHeader.h"
 #include "TextUtil.h"
 
 namespace {
-
-// Bytes 4-19 of the first page: the format's name, ending in a zero byte.
-constexpr size_t kSignatureOffset = 4;
-constexpr const char kJetSignature[] = "Standard Jet DB";
-constexpr const char kAceSignature[] = "Standard ACE DB";
 
 // A short quotation of the header when it reads as text (one line, no control characters);
 // empty otherwise.
@@ -39,29 +33,26 @@ std::string GenerationName(uint8_t versionByte)
     return name.empty() ? "unknown (version byte " + std::to_string(versionByte) + ")" : name;
 }
 
-std::string HeaderProblem(const CReadOnlyFile& probe)
+std::string HeaderProblem(const DatabaseHeader& header)
 {
-    uint8_t head[32] = {};
-    const int64_t got = probe.ReadAt(0, head, sizeof head);
-    if (got <= 0)
+    const std::string& leading = header.leadingBytes;
+    if (leading.empty())
         return "not an Access database (the file is empty)";
-    const size_t count = static_cast<size_t>(got);
-    const bool signature =
-        count >= kSignatureOffset + sizeof kJetSignature &&
-        (std::memcmp(head + kSignatureOffset, kJetSignature, sizeof kJetSignature) == 0 ||
-         std::memcmp(head + kSignatureOffset, kAceSignature, sizeof kAceSignature) == 0);
-    if (signature && count > 20 && head[20] > 2) {
-        const std::string version = "version byte " + std::to_string(head[20]);
-        const std::string generation = GenerationName(head[20]);
+    const size_t count = leading.size();
+    const uint8_t* head = reinterpret_cast<const uint8_t*>(leading.data());
+    if (header.formatNameStored && header.versionByte > 2) {
+        const uint8_t versionByte = static_cast<uint8_t>(header.versionByte);
+        const std::string version = "version byte " + std::to_string(versionByte);
+        const std::string generation = GenerationName(versionByte);
         return (generation.rfind("unknown", 0) == 0 ? "an Access header of an unknown version (" + version + ")"
                                                     : "an Access header of " + generation + " (" + version +
                                                           "), which Auto Detect does not take") +
                "; '--file-version 2000' reads it as Jet 4";
     }
-    if (signature)
+    if (header.formatNameStored)
         return "not an Access database (the header is cut short or damaged after its format name)";
 
-    std::string holds = QuotedText(head, std::min<size_t>(count, 24));
+    std::string holds = QuotedText(head, count);
     if (holds.empty()) {
         holds = "the bytes";
         for (size_t i = 0; i < std::min<size_t>(count, 8); ++i) {

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "ReadOnlyFile.h"
+#include "DatabaseHeader.h"
 
 // "Jet 3", "Jet 4", "ACE 12" ... from the header's version byte at offset 20.
 std::string GenerationName(uint8_t versionByte);
 
 // The cause for a file that Auto Detect refuses: "not an Access database (...)" with what its
 // first bytes hold, or the unknown version of an Access header.
-std::string HeaderProblem(const CReadOnlyFile& probe);
+std::string HeaderProblem(const DatabaseHeader& header);

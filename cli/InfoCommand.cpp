@@ -47,8 +47,6 @@ int RunInfoCommand(const Args& args)
         PrintFileProblem(path, FileProblem(path, lock, options.versionChoice));
         return 1;
     }
-    uint8_t versionByte = 0xFF;
-    probe.ReadAt(20, &versionByte, 1);
     SelectReaderResult selected = SelectReader(probe, options.versionChoice);
     probe.Close();
     if (!selected.reader) {
@@ -64,7 +62,7 @@ int RunInfoCommand(const Args& args)
     }
     auto tdefPages = reader.ScanAllPages();
 
-    std::printf("generation: %s\n", GenerationName(versionByte).c_str());
+    std::printf("generation: %s\n", GenerationName(static_cast<uint8_t>(selected.header.versionByte)).c_str());
     std::printf("file version: %d\n", selected.fileVersion);
     std::printf("page size: %u\n", reader.PageSize());
     std::printf("file length: %" PRIu64 "\n", reader.m_nFileLength);

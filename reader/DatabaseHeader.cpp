@@ -140,9 +140,11 @@ DatabaseHeader ReadDatabaseHeader(const CReadOnlyFile& file)
     const uint64_t length = file.Length();
 
     static const uint8_t kLead[4] = {0x00, 0x01, 0x00, 0x00};
-    header.accessMagic = got >= 20 && std::memcmp(bytes, kLead, 4) == 0 &&
-                         (std::memcmp(bytes + 4, "Standard Jet DB", 16) == 0 ||
-                          std::memcmp(bytes + 4, "Standard ACE DB", 16) == 0);
+    header.leadingBytes.assign(reinterpret_cast<const char*>(bytes),
+                               static_cast<size_t>(std::min<int64_t>(got, DatabaseHeader::kLeadingBytes)));
+    header.formatNameStored = got >= 20 && (std::memcmp(bytes + 4, "Standard Jet DB", 16) == 0 ||
+                                            std::memcmp(bytes + 4, "Standard ACE DB", 16) == 0);
+    header.accessMagic = header.formatNameStored && std::memcmp(bytes, kLead, 4) == 0;
     header.ace = header.accessMagic && bytes[13] == 'A';
     if (got > 20) {
         header.versionByte = bytes[20];

@@ -3,12 +3,16 @@
 // page of its text, whether its pages are encrypted with a password, or that it is no
 // Access database at all.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "ReadOnlyFile.h"
 
 struct DatabaseHeader {
+    // Bytes 4-19 hold "Standard Jet DB" or "Standard ACE DB" (with their zero byte), whatever
+    // bytes 0-3 hold.
+    bool formatNameStored = false;
     // The header begins with 00 01 00 00 and "Standard Jet DB" or "Standard ACE DB".
     bool accessMagic = false;
     // True for "Standard ACE DB" (Access 2007 and later).
@@ -33,6 +37,9 @@ struct DatabaseHeader {
     // For a file that is no Access database: what its first bytes are, in words, for
     // example: begins with "SQLite format 3", begins with bytes 25 50 44 46, empty file.
     std::string holds;
+    // The file's first bytes as read, at most kLeadingBytes of them (none for an empty file).
+    static constexpr size_t kLeadingBytes = 24;
+    std::string leadingBytes;
 };
 
 // Reads the header and a few pages through `file`; reads nothing else and never fails:

@@ -4,39 +4,111 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "Mdb3_Info.h"
 #include "Mdb_Info.h"
 #include "PageShape.h"
 
 MdbParent::MdbParent(int generation, uint32_t pageSize)
-    : m_pPageBuffer(std::make_unique<uint8_t[]>(pageSize)), m_nGeneration(generation), m_nPageSize(pageSize)
+    : m_pPageBuffer(std::make_unique<uint8_t[]>(pageSize)), m_nGeneration(generation), m_nPageSize(pageSize),
+      m_format(JetFormatOf(generation))
 {
 }
 
 MdbParent::~MdbParent() = default;
 
-Mdb_Info::Mdb_Info() : MdbParent(4, 4096) {}
+Mdb_Info::Mdb_Info() : MdbParent(4, kJet4Format.pageSize) {}
 Mdb_Info::~Mdb_Info() = default;
-Mdb3_Info::Mdb3_Info() : MdbParent(3, 2048) {}
+Mdb3_Info::Mdb3_Info() : MdbParent(3, kJet3Format.pageSize) {}
 Mdb3_Info::~Mdb3_Info() = default;
+
+static_assert(std::tuple_size_v<decltype(MdbParent::m_tdefHeader3)> == kJet3Format.tdefHeaderSize);
+static_assert(std::tuple_size_v<decltype(MdbParent::m_tdefHeader4)> == kJet4Format.tdefHeaderSize);
+static_assert(std::is_same_v<decltype(TableCopy::header3), decltype(MdbParent::m_tdefHeader3)>);
+static_assert(std::is_same_v<decltype(TableCopy::header4), decltype(MdbParent::m_tdefHeader4)>);
+static_assert(std::is_same_v<decltype(TableCopy::columnEntries)::value_type, decltype(ColumnDef::entry)>);
+
+namespace {
+
+// Where a field of the table-definition header lies in the header copy.
+uint32_t HeaderCopyAt(const JetFormat& format, uint32_t definitionOffset)
+{
+    return definitionOffset - format.tdefHeaderAt;
+}
+
+}  // namespace
 
 uint32_t MdbParent::TdefRowCount() const
 {
-    return m_nGeneration == 3 ? ReadU32(&m_tdefHeader3[12 - 8]) : ReadU32(&m_tdefHeader4[16 - 8]);
+    const uint8_t* header = m_nGeneration == 3 ? m_tdefHeader3.data() : m_tdefHeader4.data();
+    return ReadU32(header + HeaderCopyAt(m_format, m_format.tdefRowCountAt));
 }
 
 uint16_t MdbParent::TdefColumnCount() const
 {
-    return m_nGeneration == 3 ? ReadU16(&m_tdefHeader3[25 - 8]) : ReadU16(&m_tdefHeader4[45 - 8]);
+    const uint8_t* header = m_nGeneration == 3 ? m_tdefHeader3.data() : m_tdefHeader4.data();
+    return ReadU16(header + HeaderCopyAt(m_format, m_format.tdefColumnCountAt));
 }
 
 void MdbParent::SetTdefColumnCount(uint16_t count)
 {
+    uint8_t* header = m_nGeneration == 3 ? m_tdefHeader3.data() : m_tdefHeader4.data();
+    WriteU16(header + HeaderCopyAt(m_format, m_format.tdefColumnCountAt), count);
+}
+
+std::unique_ptr<MdbParent> MdbParent::OpenSibling() const
+{
+    std::unique_ptr<MdbParent> reader;
     if (m_nGeneration == 3)
-        WriteU16(&m_tdefHeader3[25 - 8], count);
+        reader = std::make_unique<Mdb3_Info>();
     else
-        WriteU16(&m_tdefHeader4[45 - 8], count);
+        reader = std::make_unique<Mdb_Info>();
+    if (!reader->m_file.ShareOpenFile(m_file))
+        return nullptr;
+    reader->m_nEncodingKey = m_nEncodingKey;
+    reader->SetCodePage(CodePage());
+    reader->m_nFileLength = m_nFileLength;
+    reader->m_nPageCount = m_nPageCount;
+    reader->m_nBaseOffset = m_nBaseOffset;
+    reader->m_tdefHeader3 = m_tdefHeader3;
+    reader->m_tdefHeader4 = m_tdefHeader4;
+    reader->m_columns3 = m_columns3;
+    reader->m_columns4 = m_columns4;
+    return reader;
+}
+
+TableCopy MdbParent::CopyTable() const
+{
+    TableCopy copy;
+    copy.header3 = m_tdefHeader3;
+    copy.header4 = m_tdefHeader4;
+    for (const ColumnDef& column : Columns())
+        copy.columnEntries.push_back(column.entry);
+    copy.codePage = CodePage();
+    return copy;
+}
+
+bool MdbParent::HoldsTable(const TableCopy& copy) const
+{
+    if (m_tdefHeader3 != copy.header3 || m_tdefHeader4 != copy.header4 || CodePage() != copy.codePage)
+        return false;
+    const std::vector<ColumnDef>& columns = Columns();
+    if (columns.size() != copy.columnEntries.size())
+        return false;
+    for (size_t j = 0; j < columns.size(); ++j)
+        if (columns[j].entry != copy.columnEntries[j])
+            return false;
+    return true;
+}
+
+void MdbParent::RestoreTable(const TableCopy& copy)
+{
+    m_tdefHeader3 = copy.header3;
+    m_tdefHeader4 = copy.header4;
+    std::vector<ColumnDef>& columns = Columns();
+    for (size_t j = 0; j < columns.size() && j < copy.columnEntries.size(); ++j)
+        columns[j].entry = copy.columnEntries[j];
 }
 
 bool MdbParent::OpenFile(const std::string& path)
@@ -210,14 +282,19 @@ uint16_t MdbParent::GetPageRowCount(int64_t page)
 {
     if (!ReadPage(page))
         return 0;
-    return ReadU16(m_pPageBuffer.get() + (m_nGeneration == 3 ? 8 : 12));
+    return PageRowCount(m_format, m_pPageBuffer.get());
 }
 
 uint16_t MdbParent::GetPageWord(int64_t page)
 {
     if (!ReadPage(page))
         return 0;
-    return ReadU16(m_pPageBuffer.get() + (m_nGeneration == 3 ? 13 : 21));
+    return ReadU16(m_pPageBuffer.get() + m_format.pageWordAt);
+}
+
+bool MdbParent::IsTableDefinitionPage(int64_t page)
+{
+    return ReadPage(page) && PageTypeOf(m_pPageBuffer.get()) == PageType::TableDefinition;
 }
 
 bool MdbParent::FreeBuffer(std::unique_ptr<uint8_t[]>& buffer)

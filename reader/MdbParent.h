@@ -7,8 +7,8 @@
 // time and never throws: failures are false, -1, empty arrays or fixed texts.
 //
 // Operations whose algorithm is the same in both generations are implemented here and read
-// the page size and the generation from the reader; the two subclasses override the ones
-// whose on-disk records differ in shape.
+// the generation's positions from its format table (JetFormat.h); the two subclasses
+// override the ones whose on-disk records differ in shape.
 
 #include <array>
 #include <cstdint>
@@ -17,11 +17,23 @@
 #include <vector>
 
 #include "CodePageText.h"
+#include "JetFormat.h"
+#include "LongValueRef.h"
 #include "PageCoding.h"
 #include "ReadOnlyFile.h"
 #include "ReaderLink.h"
 #include "ReaderTypes.h"
+#include "RowLocator.h"
 #include "UsageMap.h"
+
+// The current table as row formatting reads it: the table-definition header, the column
+// entries and the text code page (MdbParent::CopyTable).
+struct TableCopy {
+    std::array<uint8_t, 35> header3{};
+    std::array<uint8_t, 55> header4{};
+    std::vector<std::array<uint8_t, 25>> columnEntries;
+    uint16_t codePage = 0;
+};
 
 class MdbParent {
 public:
@@ -83,6 +95,8 @@ public:
     // ---- helpers of the interface ----
     int Generation() const { return m_nGeneration; }
     uint32_t PageSize() const { return m_nPageSize; }
+    // Where the generation keeps what it stores.
+    const JetFormat& Format() const { return m_format; }
     const uint8_t* PageBuffer() const { return m_pPageBuffer.get(); }
     // Columns of the current table (m_columns4 or m_columns3).
     std::vector<ColumnDef>& Columns() { return m_nGeneration == 3 ? m_columns3 : m_columns4; }
@@ -105,6 +119,21 @@ public:
     // takes the 3-byte page number of the link that begins the piece's row (0 when the row
     // has no link on the page), Jet 3 the page's link word (GetPageWord).
     uint32_t NextMemoPage(uint32_t lvalPage, uint8_t row);
+    // A second reader of this generation on the file that this one holds open (a second
+    // descriptor, so nothing is opened or locked again), seeing the file as this one does (its
+    // coding, text code page and page geometry) and holding the current table as this one
+    // holds it now; null when no file is open.
+    std::unique_ptr<MdbParent> OpenSibling() const;
+    // The current table as row formatting reads it; true while this reader still holds it as
+    // copied; puts the copied header and column entries back.
+    TableCopy CopyTable() const;
+    bool HoldsTable(const TableCopy& copy) const;
+    void RestoreTable(const TableCopy& copy);
+    // Why the last ParseTableDef of this reader returned false (None after one that did not).
+    TableDefRefusal LastTableDefRefusal() const { return m_tdefRefusal; }
+    // Installs the fixed column layout of the Jet 4 query catalog in place of the current
+    // table's columns (CatalogColumns.h); false, and nothing changed, in a Jet 3 reader.
+    bool LoadQueryCatalogLayout();
     // The usage map of the table defined on page `table` (kept for the table asked last).
     const CUsageMap& UsageMapOf(int32_t table);
     // Page offsets of the first and the last byte of the row in `slot` of the current data
@@ -116,6 +145,11 @@ public:
     // (GetRow is this followed by CrackRow(place.start, place.end)); false when the slot holds
     // no row here (no entry on the page, or a row that moved to another page).
     bool FindRowPlace(int slot, RowPlace& place);
+    // The row of `slot` on the current data page as its row-offset table gives it, or why the
+    // table gives none (RowLocator.h). A page that cannot be read has no such slot.
+    RowRefusal LocateSlot(int slot, RowLocation& row);
+    // True when `page` is a table-definition page (it leaves that page in the buffer).
+    bool IsTableDefinitionPage(int64_t page);
 
     // ---- reader state ----
     CReadOnlyFile m_file;
@@ -153,6 +187,12 @@ protected:
     }
     // The key that ReadPage decodes with: 0 for a plain file.
     uint32_t EffectiveKey() const;
+    // Notes why a table definition is refused; returns false for ParseTableDef to return.
+    bool RefuseTableDef(TableDefRefusal refusal)
+    {
+        m_tdefRefusal = refusal;
+        return false;
+    }
     // Forget which page the buffer holds (call after writing into the buffer).
     void InvalidatePageCache()
     {
@@ -162,14 +202,13 @@ protected:
 
     const int m_nGeneration;
     const uint32_t m_nPageSize;
+    const JetFormat& m_format;
+    TableDefRefusal m_tdefRefusal = TableDefRefusal::None;
 
 private:
     bool ReadRawPage(int64_t page);
     // Forgets the usage map kept for the table asked last (a new page scan of the file).
     void ForgetUsageMap() { m_nUsageMapTable = -1; }
-    // Start, end and raw entry of row slot `slot` of the data page in `page`; false when the
-    // slot's entry does not lie on the page.
-    bool SlotPlace(const uint8_t* page, int slot, int64_t& start, int64_t& end, uint16_t& entry) const;
     // Decodes the raw page in the buffer: with the file's coding, or with another coding
     // when only that one gives the page the shape of a page.
     void DecodeBufferedPage(int64_t page, uint32_t storedKey);

@@ -78,9 +78,9 @@ std::shared_ptr<std::vector<int32_t>> MdbParent::ScanAllPages()
         if (i == 0 || holePage) {
             m_pageOwners.push_back(0);
         } else {
-            const uint8_t type = buffer[0];
-            m_pageOwners.push_back(type == 1 ? ReadI32(buffer + 4) : 0);
-            if (type == 2)
+            const PageType type = PageTypeOf(buffer);
+            m_pageOwners.push_back(type == PageType::Data ? ReadI32(buffer + kPageOwnerAt) : 0);
+            if (type == PageType::TableDefinition)
                 tdefPages->push_back(static_cast<int32_t>(i));
         }
         const uint64_t next = (i + 1) * m_nPageSize + base;

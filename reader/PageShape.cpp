@@ -9,6 +9,7 @@
 #include "PageShape.h"
 
 #include "ByteOrder.h"
+#include "JetFormat.h"
 
 namespace {
 
@@ -20,16 +21,16 @@ bool AllZero(const uint8_t* page, uint32_t pageSize)
     return true;
 }
 
-bool KnownType(uint8_t type, int generation)
+bool KnownType(PageType type, int generation)
 {
     switch (type) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
+    case PageType::Data:
+    case PageType::TableDefinition:
+    case PageType::IndexNode:
+    case PageType::IndexLeaf:
         return true;
-    case 8:
-    case 9:
+    case PageType::Jet4Kind8:
+    case PageType::Jet4Kind9:
         return generation != 3;
     default:
         return false;
@@ -38,9 +39,9 @@ bool KnownType(uint8_t type, int generation)
 
 bool MarkedPage(const uint8_t* page, uint32_t pageSize, int generation)
 {
-    if (page[1] != 1 || !KnownType(page[0], generation))
+    if (page[1] != 1 || !KnownType(PageTypeOf(page), generation))
         return false;
-    if (generation == 3 && page[0] == 2)
+    if (generation == 3 && PageTypeOf(page) == PageType::TableDefinition)
         return page[2] == 'V' && page[3] == 'C';
     return ReadU16(page + 2) <= pageSize;
 }
@@ -56,5 +57,6 @@ bool HasPageShape(const uint8_t* page, uint32_t pageSize, int generation)
 
 bool HasDatabasePageShape(const uint8_t* page, uint32_t pageSize, int generation)
 {
-    return (page[0] == 1 || page[0] == 2) && MarkedPage(page, pageSize, generation);
+    const PageType type = PageTypeOf(page);
+    return (type == PageType::Data || type == PageType::TableDefinition) && MarkedPage(page, pageSize, generation);
 }

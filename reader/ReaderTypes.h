@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ByteOrder.h"
+#include "JetFormat.h"
+#include "LongValueRef.h"
 
 // Column type codes as stored in the first byte of a column entry.
 enum : uint8_t {
@@ -37,7 +39,7 @@ enum : int {
 
 // One column of the current table: the entry exactly as stored (25 bytes in Jet 4,
 // 18 in Jet 3), the stored name length and the cleaned name. The accessors read the
-// entry fields at the offsets of the column's generation.
+// entry fields where the column's generation keeps them (JetFormat.h).
 struct ColumnDef {
     std::array<uint8_t, 25> entry{};
     uint16_t nameLength = 0;
@@ -47,17 +49,40 @@ struct ColumnDef {
     uint8_t TypeCode() const { return entry[0]; }
     void SetTypeCode(uint8_t type) { entry[0] = type; }
     // The column's bit in a row's null mask.
-    uint16_t ColumnNumber() const { return ReadU16(&entry[jet3 ? 1 : 5]); }
+    uint16_t ColumnNumber() const { return ReadU16(&entry[At(&ColumnEntryLayout::number)]); }
     // Index of the column among the variable-length columns.
-    uint16_t VarIndex() const { return ReadU16(&entry[jet3 ? 3 : 7]); }
+    uint16_t VarIndex() const { return ReadU16(&entry[At(&ColumnEntryLayout::varIndex)]); }
     // Key by which SortColumns orders the columns.
-    uint16_t SortKey() const { return ReadU16(&entry[jet3 ? 1 : 9]); }
-    uint8_t Precision() const { return jet3 ? 0 : entry[11]; }
-    uint8_t Scale() const { return jet3 ? 0 : entry[12]; }
-    uint8_t Flags() const { return entry[jet3 ? 13 : 15]; }
+    uint16_t SortKey() const { return ReadU16(&entry[At(&ColumnEntryLayout::sortKey)]); }
+    uint8_t Precision() const { return jet3 ? 0 : entry[kJet4Format.column.precision]; }
+    uint8_t Scale() const { return jet3 ? 0 : entry[kJet4Format.column.scale]; }
+    uint8_t Flags() const { return entry[At(&ColumnEntryLayout::flags)]; }
     bool IsFixed() const { return (Flags() & 1) != 0; }
-    uint16_t FixedOffset() const { return ReadU16(&entry[jet3 ? 14 : 21]); }
-    uint16_t Length() const { return ReadU16(&entry[jet3 ? 16 : 23]); }
+    uint16_t FixedOffset() const { return ReadU16(&entry[At(&ColumnEntryLayout::fixedOffset)]); }
+    uint16_t Length() const { return ReadU16(&entry[At(&ColumnEntryLayout::length)]); }
+    // The most characters a text column holds.
+    uint16_t TextLength() const
+    {
+        return static_cast<uint16_t>(Length() / (jet3 ? kJet3Format.textUnitBytes : kJet4Format.textUnitBytes));
+    }
+
+private:
+    // Where a field lies in the entry of the column's generation; the two tables are constants,
+    // so the offset is one of two numbers known when the reader is built.
+    uint8_t At(uint8_t ColumnEntryLayout::*field) const
+    {
+        return jet3 ? kJet3Format.column.*field : kJet4Format.column.*field;
+    }
+};
+
+// Why a table definition could not be read (MdbParent::LastTableDefRefusal).
+enum class TableDefRefusal : uint8_t {
+    None,
+    PageOutOfFile,        // the page lies outside the file
+    Unreadable,           // its first page cannot be read, or the chain cannot be held
+    NoColumns,            // it names no column, or no column entry could be read
+    RealIndexesPastPage,  // its real-index count puts the column entries past the first page
+    ColumnsPastFile,      // a column entry or name would lie past the file's length
 };
 
 // One index of a table, as the table listing shows it.
@@ -98,21 +123,6 @@ struct RowCell {
     // Replaces the cell's bytes by a zeroed block of length + padding bytes holding a
     // copy of the first `length` bytes of `src`.
     void TakeBytes(const uint8_t* src, int32_t count, int32_t padding = 2);
-};
-
-// The 12-byte reference that a row holds for a long value (memo or OLE): the value's length
-// in bytes 0-2 and its kind in byte 3 (80h: the value follows the reference; 40h: it fills
-// one row of another page; else a chain of rows), then the row slot and the 3-byte number
-// of the page that holds the value or its first piece.
-struct LongValueRef {
-    uint32_t length = 0;
-    uint8_t kind = 0;
-    uint8_t row = 0;
-    uint32_t page = 0;
-};
-enum : uint8_t {
-    LVAL_INLINE = 0x80,
-    LVAL_SINGLE_PAGE = 0x40,
 };
 
 // Where a row lies on its data page (page offsets of its first and last byte) and what the

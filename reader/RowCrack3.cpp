@@ -14,20 +14,16 @@
 #include "Mdb3_Info.h"
 #include "RowBytes.h"
 
-namespace {
-constexpr int64_t kPageSize = 2048;
-}
-
 RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
 {
     const std::vector<ColumnDef>& columns = m_columns3;
     const size_t count = TdefColumnCount();
     if (count == 0 || count > 255 || count > columns.size())
         return {};
-    if (start < 0 || start == kPageSize)
+    if (start < 0 || start == kJet3Format.pageSize)
         return {};
-    if (start > kPageSize)
-        start %= kPageSize;
+    if (start > kJet3Format.pageSize)
+        start %= kJet3Format.pageSize;
     if (!ReadPage(m_nCurrentPage))
         return {};
     const uint8_t* page = m_pPageBuffer.get();
@@ -39,7 +35,7 @@ RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
         return {};
     const int64_t maskSize = (static_cast<int64_t>(rowCols) - 1) / 8 + 1;
     const int64_t maskStart = E - maskSize + 1;
-    if (maskStart < 0 || maskStart > kPageSize)
+    if (maskStart < 0 || maskStart > kJet3Format.pageSize)
         return {};
 
     size_t varColumns = 0;
@@ -50,11 +46,11 @@ RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
     int64_t rowVarCols = 0;
     const int64_t countPos = E - maskSize;
     if (varColumns > 0) {
-        if (countPos < 0 || countPos >= kPageSize)
+        if (countPos < 0 || countPos >= kJet3Format.pageSize)
             return {};
         rowVarCols = page[countPos];
         const int64_t varArea = countPos - 1 - rowVarCols;
-        if (varArea < 0 || varArea > kPageSize)
+        if (varArea < 0 || varArea > kJet3Format.pageSize)
             return {};
     }
 
@@ -67,7 +63,7 @@ RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
         cell.fixedFlag = column.IsFixed() ? 1 : 0;
         const uint16_t number = column.ColumnNumber();
         const int64_t maskByte = maskStart + number / 8;
-        if (maskStart == 0 || maskByte >= kPageSize || number >= rowCols)
+        if (maskStart == 0 || maskByte >= kJet3Format.pageSize || number >= rowCols)
             cell.nullFlag = 1;
         else
             cell.nullFlag = ((page[maskByte] >> (number % 8)) & 1) ? 0 : 1;
@@ -86,8 +82,8 @@ RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
         if (columns[j].ColumnNumber() < rowCols) {
             const uint16_t fixedOffset = columns[j].FixedOffset();
             cell.pageOffset = static_cast<int32_t>(S + fixedOffset);
-            if (cell.nullFlag == 0 && cell.length > 0 && cell.length < kPageSize)
-                TakeValueBytes(cell, page, kPageSize, S + 1 + fixedOffset, cell.length, 1);
+            if (cell.nullFlag == 0 && cell.length > 0 && cell.length < static_cast<int64_t>(kJet3Format.pageSize))
+                TakeValueBytes(cell, page, kJet3Format.pageSize, S + 1 + fixedOffset, cell.length, 1);
         } else {
             NotStored(cell);
         }
@@ -114,7 +110,7 @@ RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
         jumps = rowSegments;
 
     int64_t P = E - maskSize - jumps - 1;  // the first variable offset
-    auto onPage = [](int64_t at) { return at >= 0 && at < kPageSize; };
+    auto onPage = [](int64_t at) { return at >= 0 && at < kJet3Format.pageSize; };
     if (!onPage(P))
         return cells;
     if (page[P] == 0xFF) {
@@ -152,7 +148,7 @@ RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
             NotStored(cell);
             continue;
         }
-        const int64_t next = v == rowVarCols ? eod : PageU8(page, kPageSize, P - v);
+        const int64_t next = v == rowVarCols ? eod : PageU8(page, kJet3Format.pageSize, P - v);
         int64_t length = next - cur;
         if (length == 0)
             continue;
@@ -160,7 +156,7 @@ RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
             length += 256;
         cell.pageOffset = static_cast<int32_t>(S + cur);
         cell.length = static_cast<int32_t>(length);
-        if (S + cur + length <= kPageSize)
+        if (S + cur + length <= kJet3Format.pageSize)
             cell.TakeBytes(page + S + cur, cell.length, 2);
         cur += length;
     }

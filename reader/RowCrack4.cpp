@@ -13,17 +13,13 @@
 #include "Mdb_Info.h"
 #include "RowBytes.h"
 
-namespace {
-constexpr int64_t kPageSize = 4096;
-}
-
 RowCells Mdb_Info::CrackRow(int64_t start, int64_t end)
 {
     const std::vector<ColumnDef>& columns = m_columns4;
     const size_t count = TdefColumnCount();
     if (count == 0 || count > 255 || count > columns.size())
         return {};
-    if (start < 0 || start >= kPageSize || !ReadPage(m_nCurrentPage))
+    if (start < 0 || start >= kJet4Format.pageSize || !ReadPage(m_nCurrentPage))
         return {};
     const uint8_t* page = m_pPageBuffer.get();
     const int64_t S = start;
@@ -32,10 +28,10 @@ RowCells Mdb_Info::CrackRow(int64_t start, int64_t end)
     RowCells cells(count);
     size_t varColumns = 0;
 
-    const uint16_t rowCols = PageU16(page, kPageSize, S);
+    const uint16_t rowCols = PageU16(page, kJet4Format.pageSize, S);
     const int64_t maskSize = (static_cast<int64_t>(rowCols) - 1) / 8 + 1;
     const int64_t maskStart = E - maskSize + 1;
-    const bool maskOnPage = maskStart > 0 && maskStart <= kPageSize;
+    const bool maskOnPage = maskStart > 0 && maskStart <= kJet4Format.pageSize;
     for (size_t j = 0; j < count; ++j) {
         const ColumnDef& column = columns[j];
         RowCell& cell = cells[j];
@@ -45,7 +41,7 @@ RowCells Mdb_Info::CrackRow(int64_t start, int64_t end)
         const int64_t maskByte = maskStart + number / 8;
         // A mask byte that is not on the page cannot say the column has a value, and a
         // column numbered beyond the row's count was added after the row was written.
-        if (!maskOnPage || maskByte >= kPageSize || number >= rowCols)
+        if (!maskOnPage || maskByte >= kJet4Format.pageSize || number >= rowCols)
             cell.nullFlag = 1;
         else
             cell.nullFlag = ((page[maskByte] >> (number % 8)) & 1) ? 0 : 1;
@@ -58,11 +54,11 @@ RowCells Mdb_Info::CrackRow(int64_t start, int64_t end)
     int64_t rowVarCols = 0;
     if (varColumns > 0) {
         const int64_t countPos = E - maskSize - 1;
-        if (countPos <= 0 || countPos >= kPageSize)
+        if (countPos <= 0 || countPos >= kJet4Format.pageSize)
             return cells;
         rowVarCols = page[countPos];
         const int64_t eodPos = E - maskSize - 3 - 2 * rowVarCols;
-        if (eodPos <= 0 || eodPos > kPageSize)
+        if (eodPos <= 0 || eodPos > kJet4Format.pageSize)
             return cells;
     }
 
@@ -77,7 +73,7 @@ RowCells Mdb_Info::CrackRow(int64_t start, int64_t end)
             cell.pageOffset = static_cast<int32_t>(S + fixedOffset);
             cell.data.reset();
             if (cell.length > 0)
-                TakeValueBytes(cell, page, kPageSize, S + 2 + fixedOffset, cell.length, 2);
+                TakeValueBytes(cell, page, kJet4Format.pageSize, S + 2 + fixedOffset, cell.length, 2);
         } else {
             NotStored(cell);
         }
@@ -97,16 +93,16 @@ RowCells Mdb_Info::CrackRow(int64_t start, int64_t end)
         if (k == 255)
             continue;
         const int64_t p = base - 2 * static_cast<int64_t>(k);
-        if (p < 2 || p > kPageSize - 2)
+        if (p < 2 || p > kJet4Format.pageSize - 2)
             continue;
         const int64_t s = ReadU16(page + p);
         const int64_t e = ReadU16(page + p - 2);
         const int64_t length = e - s;
         const int64_t from = S + s;
         cell.pageOffset = static_cast<int32_t>(from);
-        if (length > 0 && length < kPageSize) {
+        if (length > 0 && length < kJet4Format.pageSize) {
             cell.length = static_cast<int32_t>(length);
-            if (from < kPageSize && from + length < kPageSize)
+            if (from < kJet4Format.pageSize && from + length < kJet4Format.pageSize)
                 cell.TakeBytes(page + from, cell.length, 2);
         } else {
             cell.data.reset();

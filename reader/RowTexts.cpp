@@ -17,9 +17,8 @@
 
 namespace {
 
-constexpr int64_t kPageSize = 4096;
 // Jet 4 keeps binary and text values up to 510 bytes in a row.
-constexpr int32_t kMaxInlineBytes = 510;
+constexpr int32_t kMaxInlineBytes = kJet4Format.maxInlineBytes;
 
 }  // namespace
 
@@ -109,22 +108,23 @@ CRowTexts::Outcome CRowTexts::MakeInPlace(const RowPlace& place)
         return Outcome::NoRow;
     const int64_t S = place.start;
     const int64_t E = place.end;
-    if (S < 0 || S >= kPageSize || !m_reader.ReadPage(m_reader.m_nCurrentPage))
+    if (S < 0 || S >= kJet4Format.pageSize || !m_reader.ReadPage(m_reader.m_nCurrentPage))
         return Outcome::NoRow;
     const uint8_t* page = m_reader.PageBuffer();
 
     m_spans.assign(count, Span{});
     size_t varColumns = 0;
-    const uint16_t rowCols = PageU16(page, kPageSize, S);
+    const uint16_t rowCols = PageU16(page, kJet4Format.pageSize, S);
     const int64_t maskSize = (static_cast<int64_t>(rowCols) - 1) / 8 + 1;
     const int64_t maskStart = E - maskSize + 1;
-    const bool maskOnPage = maskStart > 0 && maskStart <= kPageSize;
+    const bool maskOnPage = maskStart > 0 && maskStart <= kJet4Format.pageSize;
     for (size_t j = 0; j < count; ++j) {
         const ColumnDef& column = columns[j];
         Span& span = m_spans[j];
         const uint16_t number = column.ColumnNumber();
         const int64_t maskByte = maskStart + number / 8;
-        span.null = !maskOnPage || maskByte >= kPageSize || number >= rowCols || ((page[maskByte] >> (number % 8)) & 1) == 0;
+        span.null = !maskOnPage || maskByte >= kJet4Format.pageSize || number >= rowCols ||
+                    ((page[maskByte] >> (number % 8)) & 1) == 0;
         if (column.IsFixed())
             span.length = column.Length();
         else
@@ -136,12 +136,12 @@ CRowTexts::Outcome CRowTexts::MakeInPlace(const RowPlace& place)
     int64_t rowVarCols = 0;
     if (varColumns > 0) {
         const int64_t countPos = E - maskSize - 1;
-        if (countPos <= 0 || countPos >= kPageSize) {
+        if (countPos <= 0 || countPos >= kJet4Format.pageSize) {
             located = false;
         } else {
             rowVarCols = page[countPos];
             const int64_t eodPos = E - maskSize - 3 - 2 * rowVarCols;
-            located = eodPos > 0 && eodPos <= kPageSize;
+            located = eodPos > 0 && eodPos <= kJet4Format.pageSize;
         }
     }
     if (located) {
@@ -156,7 +156,7 @@ CRowTexts::Outcome CRowTexts::MakeInPlace(const RowPlace& place)
             if (column.IsFixed()) {
                 if (span.length > 0) {
                     const int64_t src = S + 2 + column.FixedOffset();
-                    if (src + span.length > kPageSize)
+                    if (src + span.length > kJet4Format.pageSize)
                         return Outcome::Other;
                     span.data = page + src;
                 }
@@ -170,14 +170,14 @@ CRowTexts::Outcome CRowTexts::MakeInPlace(const RowPlace& place)
             if (k == 255)
                 continue;
             const int64_t p = base - 2 * static_cast<int64_t>(k);
-            if (p < 2 || p > kPageSize - 2)
+            if (p < 2 || p > kJet4Format.pageSize - 2)
                 continue;
             const int64_t s = ReadU16(page + p);
             const int64_t length = ReadU16(page + p - 2) - s;
             const int64_t from = S + s;
-            if (length > 0 && length < kPageSize) {
+            if (length > 0 && length < kJet4Format.pageSize) {
                 span.length = static_cast<int32_t>(length);
-                if (from < kPageSize && from + length < kPageSize)
+                if (from < kJet4Format.pageSize && from + length < kJet4Format.pageSize)
                     span.data = page + from;
             }
         }

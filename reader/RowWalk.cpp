@@ -31,81 +31,49 @@ uint64_t MdbParent::CountTableRows(int32_t table)
     return total;
 }
 
+RowRefusal MdbParent::LocateSlot(int slot, RowLocation& row)
+{
+    if (slot < 0 || !ReadPage(m_nCurrentPage))
+        return RowRefusal::NoSuchSlot;
+    return LocateRow(m_format, m_pPageBuffer.get(), slot, row);
+}
+
 namespace {
 
-// Flags of a row-offset entry (both generations). 4000h alone: the row grew and was moved;
-// the slot keeps only where it went (a row-number byte and a three-byte page number) and is
-// no row. 8000h alone: a moved row in its new place, a live row like any other, read where
-// it lies. Both together: a deleted row.
-constexpr uint16_t kSlotFlags = 0xC000;
-constexpr uint16_t kSlotMovedAway = 0x4000;
-constexpr uint16_t kSlotMovedHere = 0x8000;
-constexpr uint16_t kSlotDeleted = 0xC000;
+// The first and last byte of a located row as the walk takes them. A deleted row left empty
+// at the page end (offset = page size) holds no bytes; the record list has always read it
+// from the page's first byte up to its end, the offset taken within the page, and a
+// "Deleted Record" line of what those bytes give stays in its grids. Taking it as no row
+// would drop that line from six tables of the fixtures.
+void WalkBounds(const RowLocation& row, uint32_t pageSize, int64_t& start, int64_t& end)
+{
+    start = row.start == pageSize && row.Deleted() ? 0 : row.start;
+    end = static_cast<int64_t>(row.end) - 1;
+}
 
 }  // namespace
 
-bool MdbParent::SlotPlace(const uint8_t* page, int slot, int64_t& start, int64_t& end, uint16_t& entry) const
-{
-    if (slot < 0)
-        return false;
-    if (m_nGeneration == 3) {
-        // The slot's two-byte entry must lie wholly on the page.
-        if (2 * static_cast<int64_t>(slot) + 12 > 2048)
-            return false;
-        entry = ReadU16(page + 10 + 2 * slot);
-        const uint16_t before = ReadU16(page + 8 + 2 * slot);
-        start = entry & 0x7FF;
-        if (slot == 0) {
-            end = 2047;
-        } else {
-            // Taken as a 16-bit number, so an entry of 0 gives FFFFh and then 7FFh.
-            end = static_cast<uint16_t>((before & 0x1FFF) - 1);
-            if (end > 0x7FF)
-                end &= 0x7FF;
-        }
-        return true;
-    }
-    if (2 * static_cast<int64_t>(slot) + 16 >= 4096)
-        return false;
-    entry = ReadU16(page + 14 + 2 * slot);
-    const uint16_t before = ReadU16(page + 12 + 2 * slot);
-    start = ((entry & kSlotFlags) != 0 || entry > 4096) ? (entry & 0xFFF) : entry;
-    if (slot == 0) {
-        end = 4095;
-    } else {
-        end = static_cast<int64_t>(before) - 1;
-        if ((end & 0x4000) != 0 || end > 4096)
-            end &= 0xFFF;
-    }
-    return true;
-}
-
 bool MdbParent::SlotBounds(int slot, int64_t& start, int64_t& end, bool& deleted)
 {
-    uint16_t entry = 0;
-    if (slot < 0 || !ReadPage(m_nCurrentPage) || !SlotPlace(m_pPageBuffer.get(), slot, start, end, entry))
+    RowLocation row;
+    if (LocateSlot(slot, row) != RowRefusal::None)
         return false;
-    const uint16_t kind = entry & kSlotFlags;
-    deleted = kind == kSlotDeleted || (m_nGeneration == 3 && kind != kSlotMovedHere && entry > 0x7FF);
+    WalkBounds(row, m_nPageSize, start, end);
+    deleted = row.Deleted();
     return true;
 }
 
 bool MdbParent::FindRowPlace(int slot, RowPlace& place)
 {
-    if (slot < 0 || !ReadPage(m_nCurrentPage))
-        return false;
-    uint16_t entry = 0;
-    if (!SlotPlace(m_pPageBuffer.get(), slot, place.start, place.end, entry))
-        return false;
-    const uint16_t kind = entry & kSlotFlags;
-    if (kind == kSlotMovedAway)
-        return false;  // the row is read in its new place
-    // A Jet 3 entry with a high bit other than the moved-row flag counts as deleted.
-    place.deleted = kind == kSlotDeleted || (m_nGeneration == 3 && kind != kSlotMovedHere && entry > 0x7FF);
+    RowLocation row;
+    if (LocateSlot(slot, row) != RowRefusal::None || row.MovedAway())
+        return false;  // no row here; a moved row is read in its new place
+    WalkBounds(row, m_nPageSize, place.start, place.end);
+    place.deleted = row.Deleted();
     // The table that the page names as its owner: a page that its table's usage map does not
     // count holds rows left behind. The map is kept for the table asked last, so this costs
     // one look-up per row; reading it may leave another page in the buffer.
-    const int32_t owner = ReadI32(m_pPageBuffer.get() + 4);
+    const int32_t owner = ReadI32(m_pPageBuffer.get() + kPageOwnerAt);
     const CUsageMap& map = UsageMapOf(owner);
     place.orphaned = map.IsKnown() && !map.Owns(m_nCurrentPage);
     return true;

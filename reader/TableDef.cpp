@@ -21,7 +21,7 @@ void WalkChain(MdbParent& reader, uint32_t next, Visit visit)
     while (next != 0) {
         if (!reader.ReadPage(next))
             break;
-        const uint32_t following = ReadU32(reader.PageBuffer() + 4);
+        const uint32_t following = ReadU32(reader.PageBuffer() + kNextDefinitionPageAt);
         if (!taken.insert(following).second)
             break;
         if (!visit())
@@ -41,7 +41,7 @@ uint32_t DefinitionNextPage(MdbParent& reader, int32_t page)
 {
     if (!reader.ReadPage(page) || reader.PageBuffer() == nullptr)
         return 0;
-    return ReadU32(reader.PageBuffer() + 4);
+    return ReadU32(reader.PageBuffer() + kNextDefinitionPageAt);
 }
 
 bool AssembleDefinition(MdbParent& reader, int32_t page, std::vector<uint8_t>& out)
@@ -50,8 +50,8 @@ bool AssembleDefinition(MdbParent& reader, int32_t page, std::vector<uint8_t>& o
     if (!reader.ReadPage(page))
         return false;
     const size_t pageSize = reader.PageSize();
-    const size_t tail = pageSize - 8;
-    const uint32_t first = ReadU32(reader.PageBuffer() + 4);
+    const size_t tail = pageSize - kDefinitionPageDataAt;
+    const uint32_t first = ReadU32(reader.PageBuffer() + kNextDefinitionPageAt);
 
     size_t continuations = 0;
     WalkChain(reader, first, [&] {
@@ -78,7 +78,7 @@ bool AssembleDefinition(MdbParent& reader, int32_t page, std::vector<uint8_t>& o
     WalkChain(reader, first, [&] {
         if (size + tail > out.size())
             return false;
-        std::memcpy(out.data() + size, reader.PageBuffer() + 8, tail);
+        std::memcpy(out.data() + size, reader.PageBuffer() + kDefinitionPageDataAt, tail);
         size += tail;
         return true;
     });

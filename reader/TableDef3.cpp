@@ -14,9 +14,12 @@
 
 namespace {
 
-constexpr int64_t kPageSize = 2048;
-constexpr int64_t kEntrySize = 18;
+constexpr int64_t kEntrySize = kJet3Format.column.size;
 constexpr int64_t kIndexEntrySize = 20;
+// In a logical index entry: the number of its real index (u32) and its type (01h primary
+// key, 02h foreign key).
+constexpr size_t kIndexRealAt = 4;
+constexpr size_t kIndexTypeAt = 19;
 constexpr int kMapPairs = 10;
 
 // Reads the index part that follows the column names at `pos`: the column maps, the
@@ -25,8 +28,8 @@ constexpr int kMapPairs = 10;
 void ReadIndexes(Mdb3_Info& reader, const std::vector<uint8_t>& def, int64_t pos, int32_t page)
 {
     const int64_t size = static_cast<int64_t>(def.size());
-    const int64_t count = static_cast<int32_t>(DefU32(def, 27));
-    const int64_t realCount = static_cast<int32_t>(DefU32(def, 31));
+    const int64_t count = static_cast<int32_t>(DefU32(def, kJet3Format.tdefIndexCountAt));
+    const int64_t realCount = static_cast<int32_t>(DefU32(def, kJet3Format.tdefRealIndexCountAt));
 
     // One column map per real index. The maps carry no marker, so their number is taken
     // from the real-index count: several logical indexes may share one real index.
@@ -66,16 +69,23 @@ void ReadIndexes(Mdb3_Info& reader, const std::vector<uint8_t>& def, int64_t pos
     const auto& entries = reader.m_indexEntries3;
     const auto& names = reader.m_indexNames;
     const auto& maps = reader.m_indexColumns;
-    // Every index is kept, named or not. A damaged index count cannot add more indexes than
-    // the definition could hold entries for.
+    // Every index is kept, named or not. Every logical index has an entry and a name record (a
+    // zero length byte is a record of its own), and every index of the fixtures (180 in the
+    // Jet 3 files) is named; an index is left without a name only by a damaged definition: a
+    // record that reads empty (the later names then move up one place), fewer records than
+    // entries, or an entry whose real index lies beyond the entries. An index past the names
+    // keeps its place in the list but no type, columns or table page, so neither the tree nor
+    // the export shows it; an unnamed one whose column map is read is listed without a name.
+    // Jet 4 leaves such indexes out (TableDef4.cpp). A damaged index count cannot add more
+    // indexes than the definition could hold entries for.
     const int64_t kept = std::min<int64_t>(
         count, std::max<int64_t>(static_cast<int64_t>(entries.size()), size / kIndexEntrySize));
     for (int64_t n = 0; n < kept; ++n) {
         IndexDef index;
         if (static_cast<size_t>(n) < entries.size() && static_cast<size_t>(n) < names.size()) {
             const auto& entry = entries[static_cast<size_t>(n)];
-            const uint8_t type = entry[19];
-            const int32_t real = ReadI32(&entry[4]);
+            const uint8_t type = entry[kIndexTypeAt];
+            const int32_t real = ReadI32(&entry[kIndexRealAt]);
             index.isPrimary = index.isUnique = (type & 1) ? 1 : 0;
             index.isForeignKey = (type & 2) ? 1 : 0;
             if (real >= 0 && static_cast<size_t>(real) < entries.size())
@@ -105,28 +115,31 @@ NameRecord ReadNameRecord(const std::vector<uint8_t>& def, int64_t pos)
 bool Mdb3_Info::ParseTableDef(int32_t page)
 {
     m_columns3.clear();
+    m_tdefRefusal = TableDefRefusal::None;
     if (page < 0 || static_cast<uint64_t>(page) > m_nPageCount)
-        return false;
+        return RefuseTableDef(TableDefRefusal::PageOutOfFile);
     std::vector<uint8_t> def;
     if (!AssembleDefinition(*this, page, def))
-        return false;
+        return RefuseTableDef(TableDefRefusal::Unreadable);
     const int64_t size = static_cast<int64_t>(def.size());
 
-    std::memcpy(m_tdefHeader3.data(), def.data() + 8, m_tdefHeader3.size());
-    const int64_t columnCount = DefU16(def, 25);
-    const int64_t realIndexCount = static_cast<int32_t>(DefU32(def, 31));
-    int64_t pos = 43 + 8 * realIndexCount;
-    if (columnCount == 0 || pos > kPageSize || pos <= 0)
-        return false;
+    std::memcpy(m_tdefHeader3.data(), def.data() + kJet3Format.tdefHeaderAt, m_tdefHeader3.size());
+    const int64_t columnCount = DefU16(def, kJet3Format.tdefColumnCountAt);
+    const int64_t realIndexCount = static_cast<int32_t>(DefU32(def, kJet3Format.tdefRealIndexCountAt));
+    int64_t pos = kJet3Format.tdefRealIndexesAt + kJet3Format.realIndexEntrySize * realIndexCount;
+    if (columnCount == 0)
+        return RefuseTableDef(TableDefRefusal::NoColumns);
+    if (pos > kJet3Format.pageSize || pos <= 0)
+        return RefuseTableDef(TableDefRefusal::RealIndexesPastPage);
 
     if (!ReadColumnEntries(*this, def, columnCount, kEntrySize, ReadNameRecord, pos, m_columns3))
-        return false;
+        return RefuseTableDef(TableDefRefusal::ColumnsPastFile);
 
     if (m_bCollectIndexes == 1 && pos < size)
         ReadIndexes(*this, def, pos, page);
 
     if (m_columns3.empty())
-        return false;
+        return RefuseTableDef(TableDefRefusal::NoColumns);
     if (columnCount < 255)
         SortColumns();
     m_nPageRows = static_cast<uint16_t>(TdefRowCount());

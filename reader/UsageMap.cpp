@@ -21,7 +21,7 @@ void CUsageMap::MarkBits(const uint8_t* bits, int64_t byteCount, uint64_t firstP
 
 UsageMapLocation UsageMapLocationOf(const uint8_t* definitionPage, int generation)
 {
-    const size_t at = generation == 3 ? 35 : 55;
+    const size_t at = JetFormatOf(generation).tdefUsageMapAt;
     UsageMapLocation location;
     location.row = definitionPage[at];
     location.page = definitionPage[at + 1] | (definitionPage[at + 2] << 8) |
@@ -34,23 +34,27 @@ const CUsageMap& MdbParent::UsageMapOf(int32_t table)
     if (table == m_nUsageMapTable)
         return m_usageMap;
     m_nUsageMapTable = table;
-    m_usageMap = CUsageMap();
-    if (table < 1 || static_cast<uint64_t>(table) >= m_nPageCount || !ReadPage(table) || m_pPageBuffer[0] != 2)
+    m_usageMap = CUsageMap(UsageMapRefusal::NoDefinition);
+    if (table < 1 || static_cast<uint64_t>(table) >= m_nPageCount || !ReadPage(table) ||
+        PageTypeOf(m_pPageBuffer.get()) != PageType::TableDefinition)
         return m_usageMap;
     const UsageMapLocation location = UsageMapLocationOf(m_pPageBuffer.get(), m_nGeneration);
-    if (location.page < 1 || location.page >= m_nPageCount || !ReadPage(location.page) || m_pPageBuffer[0] != 1)
+    m_usageMap = CUsageMap(UsageMapRefusal::NoMapPage);
+    if (location.page < 1 || location.page >= m_nPageCount || !ReadPage(location.page) ||
+        PageTypeOf(m_pPageBuffer.get()) != PageType::Data)
         return m_usageMap;
     const uint8_t* mapPage = m_pPageBuffer.get();
-    int64_t start = 0;
-    int64_t end = 0;
-    uint16_t entry = 0;
-    const uint16_t rows = ReadU16(mapPage + (m_nGeneration == 3 ? 8 : 12));
-    if (location.row >= rows || !SlotPlace(mapPage, location.row, start, end, entry) || (entry & 0xC000) != 0)
+    RowLocation at;
+    if (LocateRow(m_format, mapPage, location.row, at) != RowRefusal::None) {
+        m_usageMap = CUsageMap(UsageMapRefusal::NoMapRow);
         return m_usageMap;
-    if (start < 0 || end >= static_cast<int64_t>(m_nPageSize) || end < start)
+    }
+    if (at.Flags() != 0) {
+        m_usageMap = CUsageMap(UsageMapRefusal::MapRowNotLive);
         return m_usageMap;
+    }
     // The row is copied: reading the bitmap pages of a reference map reuses the page buffer.
-    const std::vector<uint8_t> row(mapPage + start, mapPage + end + 1);
+    const std::vector<uint8_t> row(mapPage + at.start, mapPage + at.end);
     m_usageMap = CUsageMap::FromRow(row.data(), static_cast<int64_t>(row.size()), m_nPageSize, m_nPageCount,
                                     [this](uint32_t page) -> const uint8_t* {
                                         return ReadPage(page) ? m_pPageBuffer.get() : nullptr;

@@ -16,10 +16,26 @@
 #include <cstdint>
 #include <vector>
 
+#include "JetFormat.h"
+
+// Why a table's usage map could not be read.
+enum class UsageMapRefusal : uint8_t {
+    None,
+    NotRead,            // not asked for yet
+    NoDefinition,       // the table's page is no table-definition page of the file
+    NoMapPage,          // the page that the definition names is no data page of the file
+    NoMapRow,           // that page's row-offset table gives no row there
+    MapRowNotLive,      // the row there is deleted or moved
+    ShortRow,           // the row is too short for a map
+    UnknownKind,        // the row's first byte is neither kind
+    NoBitmapPage,       // a reference map names a page that is no bitmap page of the file
+};
+
 class CUsageMap {
 public:
     // A map that could not be read: it owns nothing and decides nothing.
     CUsageMap() = default;
+    explicit CUsageMap(UsageMapRefusal refusal) : m_refusal(refusal) {}
 
     // Builds the map from the bytes of its row. `readBitmapPage` gives the bytes of a bitmap
     // page of a reference map (page size bytes), or null when the page cannot be read or is
@@ -28,8 +44,9 @@ public:
     static CUsageMap FromRow(const uint8_t* row, int64_t length, uint32_t pageSize, uint64_t pageCount,
                              PageReader&& readBitmapPage);
 
-    // False when the map could not be read.
+    // False when the map could not be read, and why.
     bool IsKnown() const { return m_bKnown; }
+    UsageMapRefusal Refusal() const { return m_refusal; }
     // True when the map counts `page` as a page of the table.
     bool Owns(int64_t page) const
     {
@@ -40,6 +57,7 @@ private:
     void MarkBits(const uint8_t* bits, int64_t byteCount, uint64_t firstPage, uint64_t pageCount);
 
     bool m_bKnown = false;
+    UsageMapRefusal m_refusal = UsageMapRefusal::NotRead;
     std::vector<bool> m_owned;  // indexed by page number
 };
 
@@ -53,15 +71,14 @@ UsageMapLocation UsageMapLocationOf(const uint8_t* definitionPage, int generatio
 
 constexpr uint8_t USAGE_MAP_INLINE = 0;
 constexpr uint8_t USAGE_MAP_REFERENCE = 1;
-constexpr uint8_t PAGE_TYPE_USAGE_BITMAP = 5;
 
 template <typename PageReader>
 CUsageMap CUsageMap::FromRow(const uint8_t* row, int64_t length, uint32_t pageSize, uint64_t pageCount,
                              PageReader&& readBitmapPage)
 {
-    CUsageMap map;
     if (row == nullptr || length < 5 || pageSize <= 4)
-        return map;
+        return CUsageMap(UsageMapRefusal::ShortRow);
+    CUsageMap map(UsageMapRefusal::None);
     map.m_owned.assign(static_cast<size_t>(pageCount), false);
     const auto u32 = [](const uint8_t* p) {
         return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
@@ -73,17 +90,17 @@ CUsageMap CUsageMap::FromRow(const uint8_t* row, int64_t length, uint32_t pageSi
         return map;
     }
     if (row[0] != USAGE_MAP_REFERENCE)
-        return CUsageMap();
+        return CUsageMap(UsageMapRefusal::UnknownKind);
     const uint64_t pagesPerBitmap = static_cast<uint64_t>(pageSize - 4) * 8;
     for (int64_t k = 0; 1 + 4 * k + 4 <= length; ++k) {
         const uint32_t bitmapPage = u32(row + 1 + 4 * k);
         if (bitmapPage == 0)
             continue;
         if (bitmapPage >= pageCount)
-            return CUsageMap();
+            return CUsageMap(UsageMapRefusal::NoBitmapPage);
         const uint8_t* bits = readBitmapPage(bitmapPage);
-        if (bits == nullptr || bits[0] != PAGE_TYPE_USAGE_BITMAP)
-            return CUsageMap();
+        if (bits == nullptr || PageTypeOf(bits) != PageType::UsageBitmap)
+            return CUsageMap(UsageMapRefusal::NoBitmapPage);
         map.MarkBits(bits + 4, pageSize - 4, static_cast<uint64_t>(k) * pagesPerBitmap, pageCount);
     }
     map.m_bKnown = true;

@@ -11,10 +11,6 @@
 
 namespace {
 
-// Jet 4 keeps binary and text values up to 510 bytes in a row, Jet 3 up to 255.
-constexpr int32_t kMaxInlineBytes4 = 510;
-constexpr int32_t kMaxInlineBytes3 = 255;
-
 std::u16string IntegerText(int64_t value)
 {
     std::u16string out;
@@ -46,7 +42,8 @@ std::u16string MdbParent::FormatValue(int col, RowCells& cells, int32_t page, in
     const bool present = cell.IsPresent();
     const int32_t length = cell.length;
     const uint8_t* bytes = cell.data.get();
-    const int32_t maxInline = jet3 ? kMaxInlineBytes3 : kMaxInlineBytes4;
+    // Binary and text values longer than a row can keep are not shown.
+    const int32_t maxInline = m_format.maxInlineBytes;
 
     std::u16string text = u" ";
     int type = static_cast<int8_t>(column.TypeCode());

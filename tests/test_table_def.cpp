@@ -159,12 +159,15 @@ TEST_P(TableDefTest, ColumnCountZeroFails)
     image.PlaceDefinition(image.BuildDefinition(t), {2});
     auto r = image.Open();
     EXPECT_FALSE(r->ParseTableDef(2));
+    EXPECT_EQ(r->LastTableDefRefusal(), TableDefRefusal::NoColumns);
     EXPECT_TRUE(r->Columns().empty());
     for (int i : {-1, 0, 1})
         EXPECT_EQ(r->GetColumnName(i), u"");
     // Pages outside the file fail the same way.
     EXPECT_FALSE(r->ParseTableDef(-1));
+    EXPECT_EQ(r->LastTableDefRefusal(), TableDefRefusal::PageOutOfFile);
     EXPECT_FALSE(r->ParseTableDef(99));
+    EXPECT_EQ(r->LastTableDefRefusal(), TableDefRefusal::PageOutOfFile);
 }
 
 TEST_P(TableDefTest, ColumnsSortByNumberOnlyBelow255)
@@ -387,6 +390,7 @@ TEST(TableDefJet4, RealIndexEntriesBeyondTheFirstPageFail)
     image.PlaceDefinition(def, {2});
     auto r = image.Open();
     EXPECT_FALSE(r->ParseTableDef(2));
+    EXPECT_EQ(r->LastTableDefRefusal(), TableDefRefusal::RealIndexesPastPage);
     EXPECT_TRUE(r->Columns().empty());
 }
 

@@ -76,20 +76,21 @@ TEST_P(UsageMapTest, RowsOnPagesOutsideTheMapAreMarked)
         const char* what;
         Bytes mapRow;
         Rows expected;
+        UsageMapRefusal refusal;
     };
     const std::vector<Case> cases = {
         // Inline map from page 0: bit 5 of byte 0 is page 5.
-        {"inline from page 0", {0, 0, 0, 0, 0, 0x20}, onlyPage5},
+        {"inline from page 0", {0, 0, 0, 0, 0, 0x20}, onlyPage5, UsageMapRefusal::None},
         // Inline map from page 4: bits 1 and 3 are pages 5 and 7.
-        {"inline from page 4", {0, 4, 0, 0, 0, 0x0A}, unmarked},
+        {"inline from page 4", {0, 4, 0, 0, 0, 0x0A}, unmarked, UsageMapRefusal::None},
         // Reference map: its second bitmap page (page 9) would hold pages from
         // (page size - 4) * 8 on; its first (page 8) holds page 5.
-        {"reference", {1, 8, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0}, onlyPage5},
+        {"reference", {1, 8, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0}, onlyPage5, UsageMapRefusal::None},
         // A kind the format does not have, a row too short to hold a map: unreadable maps.
-        {"unknown kind", {7, 0, 0, 0, 0, 0x20}, unmarked},
-        {"short row", {0, 0, 0}, unmarked},
+        {"unknown kind", {7, 0, 0, 0, 0, 0x20}, unmarked, UsageMapRefusal::UnknownKind},
+        {"short row", {0, 0, 0}, unmarked, UsageMapRefusal::ShortRow},
         // A reference to a page that is no bitmap page: the map cannot be read.
-        {"reference to a data page", {1, 5, 0, 0, 0}, unmarked},
+        {"reference to a data page", {1, 5, 0, 0, 0}, unmarked, UsageMapRefusal::NoBitmapPage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,6 +100,7 @@ TEST_P(UsageMapTest, RowsOnPagesOutsideTheMapAreMarked)
         image.Page(8)[4] = 0x20;
         auto r = image.Open();
         EXPECT_EQ(Walk(*r), c.expected);
+        EXPECT_EQ(r->UsageMapOf(2).Refusal(), c.refusal);
     }
 }
 
@@ -111,6 +113,7 @@ TEST_P(UsageMapTest, MapRowThatCannotBeReachedLeavesRowsUnmarked)
         CJetImage image = MapImage(gen, {0, 0, 0, 0, 0, 0x20}, 4);
         auto r = image.Open();
         EXPECT_EQ(Walk(*r), unmarked);
+        EXPECT_EQ(r->UsageMapOf(2).Refusal(), UsageMapRefusal::NoMapRow);
     }
     // The map page named is not a data page.
     {
@@ -118,6 +121,7 @@ TEST_P(UsageMapTest, MapRowThatCannotBeReachedLeavesRowsUnmarked)
         image.Page(3)[0] = 4;
         auto r = image.Open();
         EXPECT_EQ(Walk(*r), unmarked);
+        EXPECT_EQ(r->UsageMapOf(2).Refusal(), UsageMapRefusal::NoMapPage);
     }
 }
 

@@ -17,7 +17,7 @@ namespace {
 // Jet 4 keeps binary and text values up to 510 bytes in a row, Jet 3 up to 255.
 int32_t MaxInlineBytes(const MdbParent& reader)
 {
-    return reader.Generation() == 3 ? 255 : 510;
+    return reader.Format().maxInlineBytes;
 }
 
 // "MM/DD/YYYY", "HH:MM:SS" (a time on 30 December 1899) or "MM/DD/YYYY HH:MM:SS" as
