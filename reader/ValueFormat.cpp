@@ -7,6 +7,7 @@
 #include <bit>
 
 #include "MdbParent.h"
+#include "TextUtil.h"
 #include "ValueText.h"
 
 namespace {
@@ -14,13 +15,6 @@ namespace {
 // Jet 4 keeps binary and text values up to 510 bytes in a row, Jet 3 up to 255.
 constexpr int32_t kMaxInlineBytes4 = 510;
 constexpr int32_t kMaxInlineBytes3 = 255;
-
-std::u16string IntegerText(int64_t value)
-{
-    std::u16string out;
-    AppendDecimal(out, value);
-    return out;
-}
 
 std::u16string FixedSixText(double value)
 {
@@ -66,15 +60,15 @@ std::u16string MdbParent::FormatValue(int col, RowCells& cells, int32_t page, in
         break;
     case COL_BYTE:
         if (present)
-            text = IntegerText(bytes[0]);
+            text = DecimalText(bytes[0]);
         break;
     case COL_INTEGER:
         if (present && length == 2)
-            text = IntegerText(static_cast<int16_t>(ReadU16(bytes)));
+            text = DecimalText(static_cast<int16_t>(ReadU16(bytes)));
         break;
     case COL_LONG:
         if (present && length == 4)
-            text = IntegerText(ReadI32(bytes));
+            text = DecimalText(ReadI32(bytes));
         break;
     case COL_CURRENCY:
         if (present && length == 8)
