@@ -9,15 +9,6 @@
 namespace {
 
 template <class Text>
-void AppendDecimalTo(Text& out, int64_t value)
-{
-    // std::to_chars writes the plain decimal form: an optional '-' and the digits.
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
-
-template <class Text>
 void AppendFixedSixTo(Text& out, double value)
 {
     if (std::isnan(value)) {
@@ -40,14 +31,12 @@ void AppendFixedSixTo(Text& out, double value)
 
 }  // namespace
 
-void AppendDecimal(std::u16string& out, int64_t value)
-{
-    AppendDecimalTo(out, value);
-}
-
 void AppendDecimal(std::string& out, int64_t value)
 {
-    AppendDecimalTo(out, value);
+    // std::to_chars writes the plain decimal form: an optional '-' and the digits.
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
 }
 
 void AppendFixedSix(std::u16string& out, double value)

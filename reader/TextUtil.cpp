@@ -2,15 +2,11 @@
 
 #include <cstdint>
 
-#include "ValueText.h"
-
 std::u16string Latin1ToU16(std::string_view text)
 {
-    std::u16string out;
-    out.reserve(text.size());
-    for (unsigned char c : text)
-        out.push_back(static_cast<char16_t>(c));
-    return out;
+    // Each byte, read unsigned, is the code unit.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    return std::u16string(bytes, bytes + text.size());
 }
 
 namespace {
@@ -43,10 +39,15 @@ constexpr size_t Utf8Bytes(uint32_t cp)
 
 char* EncodeUtf8(std::u16string_view text, char* out)
 {
-    for (size_t i = 0; i < text.size();) {
-        if (text[i] < 0x80) {
+    const char16_t* const units = text.data();
+    const size_t count = text.size();
+    size_t i = 0;
+    while (i < count) {
+        const char16_t c = units[i];
+        if (c < 0x80) [[likely]] {
             // ASCII, the common case, byte for unit.
-            *out++ = static_cast<char>(text[i++]);
+            *out++ = static_cast<char>(c);
+            ++i;
             continue;
         }
         const CodePoint point = CodePointAt(text, i);
@@ -156,12 +157,5 @@ std::u16string Utf8ToU16(std::string_view text)
             out.push_back(static_cast<char16_t>(cp));
         }
     }
-    return out;
-}
-
-std::u16string DecimalText(long long value)
-{
-    std::u16string out;
-    AppendDecimal(out, value);
     return out;
 }

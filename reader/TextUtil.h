@@ -35,5 +35,9 @@ size_t Utf8FittingUnits(std::u16string_view text, size_t bytes);
 // UTF-8 to UTF-16; invalid sequences become U+FFFD.
 std::u16string Utf8ToU16(std::string_view text);
 
-// A number in decimal ("-12", "0"), as UTF-16.
-std::u16string DecimalText(long long value);
+// A number in decimal ("-12", "0"), as UTF-16 (the digits that AppendDecimal writes as UTF-8).
+inline std::u16string DecimalText(long long value)
+{
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}

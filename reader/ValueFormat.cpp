@@ -7,16 +7,11 @@
 #include <bit>
 
 #include "MdbParent.h"
+#include "TextUtil.h"
 #include "ValueText.h"
 
 namespace {
 
-std::u16string IntegerText(int64_t value)
-{
-    std::u16string out;
-    AppendDecimal(out, value);
-    return out;
-}
 
 std::u16string FixedSixText(double value)
 {
@@ -63,15 +58,15 @@ std::u16string MdbParent::FormatValue(int col, RowCells& cells, int32_t page, in
         break;
     case COL_BYTE:
         if (present)
-            text = IntegerText(bytes[0]);
+            text = DecimalText(bytes[0]);
         break;
     case COL_INTEGER:
         if (present && length == 2)
-            text = IntegerText(static_cast<int16_t>(ReadU16(bytes)));
+            text = DecimalText(static_cast<int16_t>(ReadU16(bytes)));
         break;
     case COL_LONG:
         if (present && length == 4)
-            text = IntegerText(ReadI32(bytes));
+            text = DecimalText(ReadI32(bytes));
         break;
     case COL_CURRENCY:
         if (present && length == 8)

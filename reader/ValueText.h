@@ -23,8 +23,7 @@ inline bool IsBlankCellText(std::string_view text)
     return text.empty() || text == " " || text == "False";
 }
 
-// Signed decimal integer ("-12", "0").
-void AppendDecimal(std::u16string& out, int64_t value);
+// Signed decimal integer ("-12", "0"); DecimalText (TextUtil.h) gives the same as UTF-16.
 void AppendDecimal(std::string& out, int64_t value);
 
 // A double with six decimals after a '.' point, as the fixed notation of printf shows it
