@@ -156,7 +156,7 @@ void CGridPrinter::FieldUtf8(size_t column, std::string_view text)
     }
 }
 
-void CGridPrinter::Value(size_t column, const CDataValue& value)
+void CGridPrinter::Value(size_t column, const DataValue& value)
 {
     const bool json = m_format == CliOptions::Format::Json;
     switch (value.kind) {
@@ -214,9 +214,9 @@ void CGridPrinter::Put(const CRecordLines& block)
     }
 }
 
-void CGridPrinter::PutValues(const std::vector<CDataValue>& values, std::u16string_view status)
+void CGridPrinter::PutValues(const std::vector<DataValue>& values, std::u16string_view status)
 {
-    static const CDataValue kNull;
+    static const DataValue kNull;
     BeginLine();
     for (size_t c = 0; c < m_headings.size(); ++c) {
         if (Omitted(c))

@@ -31,7 +31,7 @@ public:
     void Put(const CRecordLines& block);
     // Writes one row of data values (one per table column) and its status text, which goes
     // to the status column when there is one.
-    void PutValues(const std::vector<CDataValue>& values, std::u16string_view status);
+    void PutValues(const std::vector<DataValue>& values, std::u16string_view status);
     // Writes one line of the record list from a row's display texts: the cells of the first
     // `tableColumns` headings (as given to Begin) from `texts`, a later one (the status
     // column) from `status`, both UTF-8.
@@ -44,7 +44,7 @@ private:
     void FieldStart(size_t column);
     void Field(size_t column, std::u16string_view text);
     void FieldUtf8(size_t column, std::string_view text);
-    void Value(size_t column, const CDataValue& value);
+    void Value(size_t column, const DataValue& value);
     void EndLine();
     bool Omitted(size_t column) const { return column < m_omitted.size() && m_omitted[column]; }
 

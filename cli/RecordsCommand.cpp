@@ -62,7 +62,7 @@ int64_t PrintDataValues(CFrameCore& core, const ScannedTable& table, CGridPrinte
         printer.Begin(columns.headings, tableColumns, omitted);
         return true;
     };
-    std::vector<CDataValue> values;
+    std::vector<DataValue> values;
     load.cells = [&](RowCells& cells, int32_t page, int, RowStatus status) {
         values.resize(tableColumns);
         if (!ReadRowValues(reader, cells, page, columnCount, values, tableColumns))

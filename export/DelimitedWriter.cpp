@@ -90,7 +90,7 @@ bool CDelimitedWriter::BeginTable(size_t table)
     return Put(m_strLine);
 }
 
-bool CDelimitedWriter::WriteRow(const std::vector<CDataValue>& values)
+bool CDelimitedWriter::WriteRow(const std::vector<DataValue>& values)
 {
     m_strLine.clear();
     for (size_t c = 0; c < values.size(); ++c) {

@@ -17,7 +17,7 @@ public:
     virtual bool Begin(const ExportSchema& schema) = 0;
     virtual bool BeginTable(size_t table) = 0;
     // One row: one value per column of the table, the status column included.
-    virtual bool WriteRow(const std::vector<CDataValue>& values) = 0;
+    virtual bool WriteRow(const std::vector<DataValue>& values) = 0;
     virtual bool EndTable() = 0;
     // Keys and indexes, foreign keys, queries and relationships; then everything is written
     // out and flushed to the disk.

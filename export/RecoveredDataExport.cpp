@@ -110,11 +110,11 @@ bool CRecoveredDataExport::ExportTable(size_t table, IExportWriter& writer)
         return true;
     };
     load.cells = [&](RowCells& cells, int32_t page, int, RowStatus status) {
-        std::vector<CDataValue>& values = pipe->NextRow();
+        std::vector<DataValue>& values = pipe->NextRow();
         if (!ReadRowValues(reader, cells, page, columnCount, values, static_cast<size_t>(t.tableColumns)))
             return CFrameCore::RowVerdict::Skipped;
         if (static_cast<int>(t.columns.size()) > t.tableColumns) {
-            CDataValue& mark = values[static_cast<size_t>(t.tableColumns)];
+            DataValue& mark = values[static_cast<size_t>(t.tableColumns)];
             const std::u16string_view text = RowStatusText(status);
             mark.kind = text.empty() ? DataKind::Null : DataKind::Text;
             mark.text.assign(text);

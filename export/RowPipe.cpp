@@ -10,7 +10,7 @@ namespace {
 // the reused blocks do not keep the room of the largest memos and objects.
 constexpr size_t kKeptRoom = size_t{64} << 10;
 
-void GiveBackLargeRoom(CDataValue& value)
+void GiveBackLargeRoom(DataValue& value)
 {
     if (value.text.capacity() * sizeof(char16_t) > kKeptRoom)
         std::u16string().swap(value.text);
@@ -31,7 +31,7 @@ CRowPipe::~CRowPipe()
     Stop(true);
 }
 
-std::vector<CDataValue>& CRowPipe::NextRow()
+std::vector<DataValue>& CRowPipe::NextRow()
 {
     Block& block = *m_pFilling;
     if (block.rows.size() <= block.count)
@@ -50,7 +50,7 @@ bool CRowPipe::WriteBlock(Block& block)
                 ok = false;
             }
         }
-        for (CDataValue& value : block.rows[i])
+        for (DataValue& value : block.rows[i])
             GiveBackLargeRoom(value);
     }
     block.count = 0;
@@ -61,7 +61,7 @@ bool CRowPipe::WriteBlock(Block& block)
 bool CRowPipe::Push()
 {
     Block& block = *m_pFilling;
-    for (const CDataValue& value : block.rows[block.count])
+    for (const DataValue& value : block.rows[block.count])
         block.bytes += value.text.size() * sizeof(char16_t) + value.bytes.size();
     ++block.count;
     if (block.count < kBlockRows && block.bytes < kBlockBytes)

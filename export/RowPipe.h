@@ -33,7 +33,7 @@ public:
     CRowPipe& operator=(const CRowPipe&) = delete;
 
     // The row to fill next; it stays the same row until Push.
-    std::vector<CDataValue>& NextRow();
+    std::vector<DataValue>& NextRow();
     // The row from NextRow is complete. False once the writer has failed.
     bool Push();
     // Writes what is left (or with `discard` drops it) and waits for the writer; false when
@@ -42,7 +42,7 @@ public:
 
 private:
     struct Block {
-        std::vector<std::vector<CDataValue>> rows;
+        std::vector<std::vector<DataValue>> rows;
         size_t count = 0;
         size_t bytes = 0;
     };

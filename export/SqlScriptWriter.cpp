@@ -44,7 +44,7 @@ bool CSqlScriptWriter::BeginTable(size_t table)
     return true;
 }
 
-bool CSqlScriptWriter::WriteRow(const std::vector<CDataValue>& values)
+bool CSqlScriptWriter::WriteRow(const std::vector<DataValue>& values)
 {
     m_pKeys->Add(values);
     const ExportTable& t = m_pSchema->tables[m_nTable];

@@ -64,7 +64,7 @@ size_t CodePointCount(std::u16string_view text)
     return count;
 }
 
-std::string SqlLiteral(const CDataValue& value, SqlDialect dialect)
+std::string SqlLiteral(const DataValue& value, SqlDialect dialect)
 {
     const bool pg = dialect == SqlDialect::PostgreSql;
     switch (value.kind) {

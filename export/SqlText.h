@@ -19,7 +19,7 @@ std::string QuoteLiteral(std::u16string_view text);
 
 // A value as an SQL literal of the dialect: NULL, numbers, 'text', booleans and binary
 // literals (X'..' in SQLite, '\x..' bytea in PostgreSQL).
-std::string SqlLiteral(const CDataValue& value, SqlDialect dialect);
+std::string SqlLiteral(const DataValue& value, SqlDialect dialect);
 
 // Number of characters (code points) of a UTF-16 text.
 size_t CodePointCount(std::u16string_view text);

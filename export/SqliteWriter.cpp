@@ -139,7 +139,7 @@ bool CSqliteWriter::BeginTable(size_t table)
     return true;
 }
 
-bool CSqliteWriter::WriteRow(const std::vector<CDataValue>& values)
+bool CSqliteWriter::WriteRow(const std::vector<DataValue>& values)
 {
     m_pKeys->Add(values);
     sqlite3_reset(m_pInsert);
@@ -151,7 +151,7 @@ bool CSqliteWriter::WriteRow(const std::vector<CDataValue>& values)
     for (int p = static_cast<int>(values.size()) + 1; p <= parameters; ++p)
         sqlite3_bind_null(m_pInsert, p);
     for (size_t i = 0; i < values.size() && i < static_cast<size_t>(parameters); ++i) {
-        const CDataValue& v = values[i];
+        const DataValue& v = values[i];
         const int p = static_cast<int>(i) + 1;
         int rc = SQLITE_OK;
         switch (v.kind) {

@@ -19,7 +19,7 @@ public:
 
     bool Begin(const ExportSchema& schema) override;
     bool BeginTable(size_t table) override;
-    bool WriteRow(const std::vector<CDataValue>& values) override;
+    bool WriteRow(const std::vector<DataValue>& values) override;
     bool EndTable() override;
     bool Finish() override;
 

@@ -22,7 +22,7 @@ CUniqueKeys::CUniqueKeys(const ExportTable& table)
         m_unique[i] = table.indexes[i].unique || table.indexes[i].primary;
 }
 
-void CUniqueKeys::Add(const std::vector<CDataValue>& values)
+void CUniqueKeys::Add(const std::vector<DataValue>& values)
 {
     for (size_t i = 0; i < m_table.indexes.size(); ++i) {
         if (!m_unique[i])
@@ -35,7 +35,7 @@ void CUniqueKeys::Add(const std::vector<CDataValue>& values)
                 anyNull = true;
                 continue;
             }
-            const CDataValue& v = values[static_cast<size_t>(c)];
+            const DataValue& v = values[static_cast<size_t>(c)];
             const uint8_t kind = static_cast<uint8_t>(v.kind);
             Mix(hash, &kind, 1);
             anyNull = anyNull || v.kind == DataKind::Null;

@@ -14,7 +14,7 @@
 class CUniqueKeys {
 public:
     explicit CUniqueKeys(const ExportTable& table);
-    void Add(const std::vector<CDataValue>& values);
+    void Add(const std::vector<DataValue>& values);
     // Per index of the table: true while its rows keep it unique (a primary key also needs
     // every key column filled).
     const std::vector<bool>& Unique() const { return m_unique; }

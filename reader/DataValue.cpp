@@ -62,9 +62,9 @@ std::string RealText(double value)
     return std::string(buffer, result.ptr);
 }
 
-CDataValue ReadDataValue(MdbParent& reader, int col, RowCells& cells, int32_t page)
+DataValue ReadDataValue(MdbParent& reader, int col, RowCells& cells, int32_t page)
 {
-    CDataValue value;
+    DataValue value;
     ReadDataValueInto(reader, col, cells, page, value);
     return value;
 }
@@ -75,7 +75,7 @@ namespace {
 // text of FormatValue would give it: null where that text is the blank of a missing value or
 // of a length that does not fit the type. False for the types that take their text from
 // FormatValue (texts, long values, binary values, GUID, Decimal and unknown codes).
-bool ReadFixedValue(MdbParent& reader, int type, RowCell& cell, CDataValue& value)
+bool ReadFixedValue(MdbParent& reader, int type, RowCell& cell, DataValue& value)
 {
     // A Jet 3 row gives a cell without bytes no text at all, whatever its type but Yes/No.
     const bool present = cell.IsPresent();
@@ -156,7 +156,7 @@ bool ReadFixedValue(MdbParent& reader, int type, RowCell& cell, CDataValue& valu
 
 }  // namespace
 
-void ReadDataValueInto(MdbParent& reader, int col, RowCells& cells, int32_t page, CDataValue& value)
+void ReadDataValueInto(MdbParent& reader, int col, RowCells& cells, int32_t page, DataValue& value)
 {
     value.kind = DataKind::Null;
     value.integer = 0;
@@ -230,7 +230,7 @@ void ReadDataValueInto(MdbParent& reader, int col, RowCells& cells, int32_t page
     }
 }
 
-std::u16string DataValueText(const CDataValue& value)
+std::u16string DataValueText(const DataValue& value)
 {
     switch (value.kind) {
     case DataKind::Null:

@@ -24,7 +24,7 @@ enum class DataKind : uint8_t {
     Binary,    // Binary and OLE: `bytes`
 };
 
-struct CDataValue {
+struct DataValue {
     DataKind kind = DataKind::Null;
     int64_t integer = 0;
     double real = 0;
@@ -37,15 +37,15 @@ struct CDataValue {
 
 // The data value of column `col` of a row read from data page `page`. Like FormatValue, which
 // it calls in export mode, it releases the cell's bytes; call it once per cell.
-CDataValue ReadDataValue(MdbParent& reader, int col, RowCells& cells, int32_t page);
+DataValue ReadDataValue(MdbParent& reader, int col, RowCells& cells, int32_t page);
 // The same into `value`, whose text and byte blocks are reused: a walk that keeps one value
 // per column makes no heap block per cell for numbers, dates and short texts.
-void ReadDataValueInto(MdbParent& reader, int col, RowCells& cells, int32_t page, CDataValue& value);
+void ReadDataValueInto(MdbParent& reader, int col, RowCells& cells, int32_t page, DataValue& value);
 
 // The value as one text: integers and Booleans in decimal, reals in the shortest form that
 // reads back to the same number, decimals, dates, texts and GUIDs as they are, binary values
 // as upper-case hexadecimal digits; the empty text for null.
-std::u16string DataValueText(const CDataValue& value);
+std::u16string DataValueText(const DataValue& value);
 
 // The shortest decimal text that reads back to `value` ("0.1", "1e+300", "-0"); "inf",
 // "-inf" and "nan" for the values without digits.

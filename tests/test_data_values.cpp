@@ -82,7 +82,7 @@ TEST(DataValues, EveryColumnType)
         reader->Columns() = {MakeColumn(c.type, c.generation == 3, c.scale)};
         RowCells cells;
         cells.push_back(MakeCell(c.bytes, c.nullFlag));
-        const CDataValue value = ReadDataValue(*reader, 0, cells, 0);
+        const DataValue value = ReadDataValue(*reader, 0, cells, 0);
         EXPECT_EQ(static_cast<int>(value.kind), static_cast<int>(c.kind));
         EXPECT_EQ(U16ToUtf8(DataValueText(value)), U16ToUtf8(c.text));
         EXPECT_EQ(value.blankInGrid, c.blankInGrid);
@@ -92,11 +92,11 @@ TEST(DataValues, EveryColumnType)
 
 // Loads a table of a real file through the frame core and returns the data values of one
 // column, row by row, as the grid walks them.
-std::vector<CDataValue> ColumnValues(const std::string& file, const std::u16string& table, const std::u16string& column)
+std::vector<DataValue> ColumnValues(const std::string& file, const std::u16string& table, const std::u16string& column)
 {
     CScanSession session(TestDataPath(file));
     CFrameCore& core = session.core;
-    std::vector<CDataValue> values;
+    std::vector<DataValue> values;
     MdbParent& reader = *core.Reader();
     for (const TableEntry& entry : core.m_tableList) {
         if (entry.name != table)
@@ -132,7 +132,7 @@ TEST(DataValues, WholeOleObjectOfAChainOfPages)
         const auto values = ColumnValues(file, u"MSP_PROJECTS", u"RESERVED_BINARY_DATA");
         ASSERT_FALSE(values.empty());
         size_t objects = 0;
-        for (const CDataValue& v : values) {
+        for (const DataValue& v : values) {
             if (v.kind != DataKind::Binary)
                 continue;
             ++objects;

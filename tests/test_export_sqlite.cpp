@@ -210,16 +210,16 @@ ExportSchema HostileSchema()
     return schema;
 }
 
-CDataValue Text(const std::u16string& text)
+DataValue Text(const std::u16string& text)
 {
-    CDataValue v;
+    DataValue v;
     v.kind = DataKind::Text;
     v.text = text;
     return v;
 }
-CDataValue Integer(int64_t n)
+DataValue Integer(int64_t n)
 {
-    CDataValue v;
+    DataValue v;
     v.kind = DataKind::Integer;
     v.integer = n;
     return v;
@@ -372,7 +372,7 @@ TEST(ExportSqlite, AWriterFailingOnTheSecondThreadFailsTheTable)
         CRowPipe pipe(writer, 1);
         // Far more than the stream's buffer holds, so writes reach the device.
         for (int i = 0; i < 200 * static_cast<int>(CRowPipe::kBlockRows) && !refused; ++i) {
-            CDataValue& value = pipe.NextRow()[0];
+            DataValue& value = pipe.NextRow()[0];
             value.kind = DataKind::Text;
             value.text.assign(200, u'x');
             refused = !pipe.Push();
