@@ -1,14 +1,14 @@
-#include "AboutDialog.h"
+#include "app/AboutDialog.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "AppImages.h"
-#include "AppServices.h"
-#include "AppTexts.h"
-#include "WidgetTraits.h"
+#include "app/AppImages.h"
+#include "app/AppServices.h"
+#include "app/AppTexts.h"
+#include "app/WidgetTraits.h"
 
 namespace {
 

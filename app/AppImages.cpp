@@ -1,4 +1,4 @@
-#include "AppImages.h"
+#include "app/AppImages.h"
 
 #include <cmath>
 
@@ -9,7 +9,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
-#include "AppTexts.h"
+#include "app/AppTexts.h"
 
 // The application's picture comes from the PNGs rendered from data/icons/pagelens.svg, the
 // same files that the desktop's icon theme gets, compiled into the program.

@@ -1,4 +1,4 @@
-#include "AppServices.h"
+#include "app/AppServices.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QSettings>
 
-#include "AppTexts.h"
+#include "app/AppTexts.h"
 
 namespace AppServices {
 

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "FrameUi.h"
+#include "catalog/FrameUi.h"
 
 class QWidget;
 

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "PagelensVersion.h"
+#include "cmake/PagelensVersion.h"
 
 namespace AppText {
 

@@ -1,4 +1,4 @@
-#include "AutoScan.h"
+#include "app/AutoScan.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,12 +13,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "AppServices.h"
-#include "FolderTree.h"
-#include "MainFrame.h"
-#include "RecordGrid.h"
-#include "RecordModel.h"
-#include "ScanOptionsDialog.h"
+#include "app/AppServices.h"
+#include "app/FolderTree.h"
+#include "app/MainFrame.h"
+#include "app/RecordGrid.h"
+#include "app/RecordModel.h"
+#include "app/ScanOptionsDialog.h"
 
 namespace AutoScan {
 

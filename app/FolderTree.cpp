@@ -1,9 +1,9 @@
-#include "FolderTree.h"
+#include "app/FolderTree.h"
 
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
-#include "AppImages.h"
+#include "app/AppImages.h"
 
 namespace {
 

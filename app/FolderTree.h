@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "TreeNodeData.h"
+#include "catalog/TreeNodeData.h"
 
 class CFolderTree : public QTreeWidget {
     Q_OBJECT

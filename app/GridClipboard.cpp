@@ -1,4 +1,4 @@
-#include "GridClipboard.h"
+#include "app/GridClipboard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,8 +10,8 @@
 #include <new>
 #include <vector>
 
-#include "RecordGrid.h"
-#include "RecordModel.h"
+#include "app/RecordGrid.h"
+#include "app/RecordModel.h"
 
 namespace {
 

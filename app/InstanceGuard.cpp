@@ -1,4 +1,4 @@
-#include "InstanceGuard.h"
+#include "app/InstanceGuard.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
-#include "AppServices.h"
-#include "AppTexts.h"
+#include "app/AppServices.h"
+#include "app/AppTexts.h"
 
 CInstanceGuard::~CInstanceGuard()
 {

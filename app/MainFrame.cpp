@@ -1,4 +1,4 @@
-#include "MainFrame.h"
+#include "app/MainFrame.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -24,19 +24,19 @@
 #include <QVBoxLayout>
 #include <climits>
 
-#include "AboutDialog.h"
-#include "AppImages.h"
-#include "AppServices.h"
-#include "AppTexts.h"
-#include "FolderTree.h"
-#include "GridClipboard.h"
-#include "RecordGrid.h"
-#include "RecordModel.h"
-#include "RibbonBar.h"
-#include "SaveDataDialog.h"
-#include "SaveCommand.h"
-#include "ScanOptionsDialog.h"
-#include "WidgetTraits.h"
+#include "app/AboutDialog.h"
+#include "app/AppImages.h"
+#include "app/AppServices.h"
+#include "app/AppTexts.h"
+#include "app/FolderTree.h"
+#include "app/GridClipboard.h"
+#include "app/RecordGrid.h"
+#include "app/RecordModel.h"
+#include "app/RibbonBar.h"
+#include "app/SaveDataDialog.h"
+#include "export/SaveCommand.h"
+#include "app/ScanOptionsDialog.h"
+#include "app/WidgetTraits.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <optional>
 #include <thread>
 
-#include "FrameCore.h"
-#include "FrameUi.h"
+#include "catalog/FrameCore.h"
+#include "catalog/FrameUi.h"
 
 class CFolderTree;
 class CRecordGrid;

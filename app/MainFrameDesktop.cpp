@@ -8,8 +8,8 @@
 #include <QSettings>
 #include <QTimer>
 
-#include "AppTexts.h"
-#include "MainFrame.h"
+#include "app/AppTexts.h"
+#include "app/MainFrame.h"
 
 QString CMainFrame::DroppedDatabasePath(const QMimeData* data)
 {

@@ -1,11 +1,11 @@
-#include "RecordGrid.h"
+#include "app/RecordGrid.h"
 
 #include <QScrollBar>
 #include <algorithm>
 #include <climits>
 #include <vector>
 
-#include "RecordModel.h"
+#include "app/RecordModel.h"
 
 namespace {
 

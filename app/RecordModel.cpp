@@ -1,10 +1,10 @@
-#include "RecordModel.h"
+#include "app/RecordModel.h"
 
 #include <algorithm>
 #include <climits>
 #include <unordered_set>
 
-#include "RecordFormatter.h"
+#include "catalog/RecordFormatter.h"
 
 namespace {
 // Small batches are merged into the last block so that the block index stays short.

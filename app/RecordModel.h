@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "RecordRows.h"
+#include "catalog/RecordRows.h"
 
 class CRecordModel : public QAbstractTableModel {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "RibbonBar.h"
+#include "app/RibbonBar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,8 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AppImages.h"
-#include "AppTexts.h"
+#include "app/AppImages.h"
+#include "app/AppTexts.h"
 
 CRibbonBar::CRibbonBar(QWidget* parent) : QWidget(parent)
 {

@@ -1,4 +1,4 @@
-#include "SaveDataDialog.h"
+#include "app/SaveDataDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "SaveCommand.h"
+#include "export/SaveCommand.h"
 
 namespace {
 

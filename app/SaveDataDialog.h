@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "RecoveredDataExport.h"
+#include "export/RecoveredDataExport.h"
 
 class QCheckBox;
 class QComboBox;

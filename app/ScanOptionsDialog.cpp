@@ -1,4 +1,4 @@
-#include "ScanOptionsDialog.h"
+#include "app/ScanOptionsDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,10 +16,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AppImages.h"
-#include "AppTexts.h"
-#include "FrameCore.h"
-#include "WidgetTraits.h"
+#include "app/AppImages.h"
+#include "app/AppTexts.h"
+#include "catalog/FrameCore.h"
+#include "app/WidgetTraits.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "SplashScreen.h"
+#include "app/SplashScreen.h"
 
 #include <QBitmap>
 #include <QGuiApplication>
@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "AppImages.h"
+#include "app/AppImages.h"
 
 CSplashScreen::CSplashScreen(const QPixmap& keyedBitmap)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)

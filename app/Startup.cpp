@@ -1,4 +1,4 @@
-#include "Startup.h"
+#include "app/Startup.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "AppImages.h"
-#include "AppTexts.h"
-#include "AutoScan.h"
-#include "InstanceGuard.h"
-#include "MainFrame.h"
-#include "PagelensVersion.h"
-#include "SplashScreen.h"
+#include "app/AppImages.h"
+#include "app/AppTexts.h"
+#include "app/AutoScan.h"
+#include "app/InstanceGuard.h"
+#include "app/MainFrame.h"
+#include "cmake/PagelensVersion.h"
+#include "app/SplashScreen.h"
 
 namespace {
 

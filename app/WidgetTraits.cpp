@@ -1,4 +1,4 @@
-#include "WidgetTraits.h"
+#include "app/WidgetTraits.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

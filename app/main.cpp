@@ -1,6 +1,6 @@
 // pagelens: the desktop viewer of Microsoft Access database files.
 
-#include "Startup.h"
+#include "app/Startup.h"
 
 int main(int argc, char** argv)
 {

@@ -2,7 +2,7 @@
 // catalog table's data pages, the text of one column of a row, and the tree items that the
 // listings insert.
 
-#include "FrameCore.h"
+#include "catalog/FrameCore.h"
 
 void CFrameCore::WalkCatalogRows(int32_t table, int64_t firstOrdinal, bool pollStopPerSlot,
                                  const std::function<bool()>& beginPage, const std::function<void(int)>& visitSlot)

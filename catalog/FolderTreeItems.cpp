@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "FrameCore.h"
-#include "ScanOutline.h"
+#include "catalog/FrameCore.h"
+#include "catalog/ScanOutline.h"
 
 TreeItem CFrameCore::InsertCheckedItem(TreeItem parent, const std::u16string& text, const TreeNodeData& tag)
 {

@@ -1,7 +1,7 @@
 // The frame core's construction, its frame messages, the caption and log senders and the
 // message texts of the frame.
 
-#include "FrameCore.h"
+#include "catalog/FrameCore.h"
 
 const char16_t* const MSG_STOP_RUNNING_FIRST = u"Please stop the running process to continue the next process.";
 const char16_t* const MSG_SELECT_CORRUPT_FILE = u"Please select corrupt file to continue repair process.";

@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "FrameUi.h"
-#include "MdbParent.h"
-#include "ReaderLink.h"
-#include "ScanOptions.h"
-#include "ScanResult.h"
+#include "catalog/FrameUi.h"
+#include "reader/MdbParent.h"
+#include "reader/ReaderLink.h"
+#include "catalog/ScanOptions.h"
+#include "catalog/ScanResult.h"
 
 // One table of the table list as the listing builds it: its table-definition page, its name
 // as listed and whether its catalog row is deleted.

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "RecordLines.h"
-#include "RecordRows.h"
-#include "TreeNodeData.h"
+#include "catalog/RecordLines.h"
+#include "catalog/RecordRows.h"
+#include "catalog/TreeNodeData.h"
 
 // The frame message by which the tree reports a left click on an item's label (lParam: the
 // item); the frame's other messages come from the reader's link.

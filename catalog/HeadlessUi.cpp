@@ -1,4 +1,4 @@
-#include "HeadlessUi.h"
+#include "catalog/HeadlessUi.h"
 
 #include <algorithm>
 #include <utility>

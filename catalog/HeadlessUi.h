@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "FrameUi.h"
+#include "catalog/FrameUi.h"
 
 class CHeadlessUi : public IFrameUi {
 public:

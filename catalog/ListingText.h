@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TextUtil.h"  // DecimalText
+#include "reader/TextUtil.h"  // DecimalText
 
 // True for the ASCII white-space characters (blank, tab, LF, VT, FF, CR), which the listings
 // strip from the names and expressions of the system tables. TrimUnicodeSpace (reader), which

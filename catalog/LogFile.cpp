@@ -6,7 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "FrameCore.h"
+#include "catalog/FrameCore.h"
 
 namespace {
 

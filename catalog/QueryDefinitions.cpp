@@ -2,9 +2,9 @@
 // list would take them and, grouped by the query's object Id, go into the scan result, where
 // the SQL reconstruction reads them when a query is shown or saved.
 
-#include "CatalogColumns.h"
-#include "FrameCore.h"
-#include "RecordFormatter.h"
+#include "reader/CatalogColumns.h"
+#include "catalog/FrameCore.h"
+#include "catalog/RecordFormatter.h"
 
 void CFrameCore::LoadQueryDefinitions()
 {

@@ -3,11 +3,11 @@
 
 #include <set>
 
-#include "CatalogColumns.h"
-#include "FrameCore.h"
-#include "ListingText.h"
-#include "QuerySql.h"
-#include "TableListRules.h"
+#include "reader/CatalogColumns.h"
+#include "catalog/FrameCore.h"
+#include "catalog/ListingText.h"
+#include "catalog/QuerySql.h"
+#include "catalog/TableListRules.h"
 
 void CFrameCore::ListQueries()
 {

@@ -16,13 +16,13 @@
 // Keywords and separators are fixed literals; expressions are copied as stored, names are
 // bracketed where they need it, nothing is parsed.
 
-#include "QuerySql.h"
+#include "catalog/QuerySql.h"
 
-#include "FrameCore.h"
+#include "catalog/FrameCore.h"
 
-#include "ListingText.h"
-#include "QuerySqlJoins.h"
-#include "SqlNames.h"
+#include "catalog/ListingText.h"
+#include "catalog/QuerySqlJoins.h"
+#include "catalog/SqlNames.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ScanResult.h"
+#include "catalog/ScanResult.h"
 
 // Rows of one query keyed by attribute, each list in load order.
 using QueryAttributeLists = std::map<int32_t, std::vector<QueryRow>>;

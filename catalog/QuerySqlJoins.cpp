@@ -4,12 +4,12 @@
 // brings a new table to a tree or connects two trees, so a join's text is built once, from the
 // texts of its two sides, and the work stays linear in the rows.
 
-#include "QuerySqlJoins.h"
+#include "catalog/QuerySqlJoins.h"
 
 #include <algorithm>
 #include <map>
 
-#include "ListingText.h"
+#include "catalog/ListingText.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameCore.h"
+#include "catalog/FrameCore.h"
 
 // One table row of a query, its names trimmed, and the text that stands for it in the FROM list.
 struct SqlTableRef {

@@ -1,7 +1,7 @@
-#include "RecordFormatter.h"
+#include "catalog/RecordFormatter.h"
 
-#include "Mdb_Info.h"
-#include "ValueText.h"
+#include "reader/Mdb_Info.h"
+#include "reader/ValueText.h"
 
 namespace {
 

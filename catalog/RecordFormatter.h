@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "MdbParent.h"
-#include "RecordLines.h"
-#include "RecordRows.h"
+#include "reader/MdbParent.h"
+#include "catalog/RecordLines.h"
+#include "catalog/RecordRows.h"
 
 // The line that one row takes in the record list, appended to `lines`: the display text of
 // each of the reader's current columns (the list has at most kMaxLineColumns of them), then,

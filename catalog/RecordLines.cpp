@@ -1,4 +1,4 @@
-#include "RecordLines.h"
+#include "catalog/RecordLines.h"
 
 void CRecordLines::BeginLine()
 {

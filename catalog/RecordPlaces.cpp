@@ -5,9 +5,9 @@
 // first cell that is not blank; any other row goes through GetRow's cells and FormatValue, whose texts the list
 // keeps when that formatting changed the table as the reader holds it.
 
-#include "FrameCore.h"
-#include "RecordFormatter.h"
-#include "RowTexts.h"
+#include "catalog/FrameCore.h"
+#include "catalog/RecordFormatter.h"
+#include "reader/RowTexts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "RecordRows.h"
+#include "catalog/RecordRows.h"
 
-#include "RecordFormatter.h"
+#include "catalog/RecordFormatter.h"
 
 std::u16string_view RowStatusText(RowStatus status)
 {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "RecordLines.h"
+#include "catalog/RecordLines.h"
 
 class CRecordFormatter;
 

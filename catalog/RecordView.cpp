@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "FrameCore.h"
-#include "ListingText.h"
-#include "RecordFormatter.h"
+#include "catalog/FrameCore.h"
+#include "catalog/ListingText.h"
+#include "catalog/RecordFormatter.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <bitset>
 
-#include "FrameCore.h"
-#include "ListingText.h"
-#include "RecordRows.h"
+#include "catalog/FrameCore.h"
+#include "catalog/ListingText.h"
+#include "catalog/RecordRows.h"
 
 namespace {
 

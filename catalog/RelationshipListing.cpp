@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <array>
 
-#include "CatalogColumns.h"
-#include "FrameCore.h"
-#include "ListingText.h"
-#include "TableListRules.h"
+#include "reader/CatalogColumns.h"
+#include "catalog/FrameCore.h"
+#include "catalog/ListingText.h"
+#include "catalog/TableListRules.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <sys/stat.h>
 
-#include "FrameCore.h"
-#include "SelectReader.h"
-#include "TextUtil.h"
+#include "catalog/FrameCore.h"
+#include "reader/SelectReader.h"
+#include "reader/TextUtil.h"
 
 void CFrameCore::OnOpen()
 {

@@ -1,6 +1,6 @@
-#include "ScanOutline.h"
+#include "catalog/ScanOutline.h"
 
-#include "ListingText.h"
+#include "catalog/ListingText.h"
 
 std::u16string RelationshipLine(const ScannedRelationship& rel)
 {

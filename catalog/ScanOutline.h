@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "ScanResult.h"
+#include "catalog/ScanResult.h"
 
 // "RELATION : name ||TABLES : table->table ||FIELDS : column->column", one column pair of a
 // relationship as the list of relationships shows it. (The tree item's text ends in " \n" too.)

@@ -5,9 +5,9 @@
 #include <climits>
 #include <unordered_set>
 
-#include "FrameCore.h"
-#include "ListingText.h"
-#include "TableDefParts.h"
+#include "catalog/FrameCore.h"
+#include "catalog/ListingText.h"
+#include "reader/TableDefParts.h"
 
 bool CFrameCore::ListScannedTables(int build)
 {

@@ -1,7 +1,7 @@
 // Names in rebuilt queries. Access lets a name hold blanks, punctuation and leading digits, and
 // its SQL view writes such names, and the reserved words, in square brackets.
 
-#include "SqlNames.h"
+#include "catalog/SqlNames.h"
 
 #include <algorithm>
 #include <array>

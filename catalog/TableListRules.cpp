@@ -1,8 +1,8 @@
 // Rejection and the duplicate-name rule of the table list.
 
-#include "TableListRules.h"
+#include "catalog/TableListRules.h"
 
-#include "TableDefParts.h"
+#include "reader/TableDefParts.h"
 
 bool IsSystemObjectName(const std::u16string& name) { return name.compare(0, 4, u"MSys") == 0; }
 

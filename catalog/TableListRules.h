@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "FrameCore.h"
+#include "catalog/FrameCore.h"
 
 // True when the name marks a system object: its first four characters are "MSys".
 bool IsSystemObjectName(const std::u16string& name);

@@ -7,9 +7,9 @@
 #include <set>
 #include <unordered_map>
 
-#include "CatalogColumns.h"
-#include "ListingText.h"
-#include "TableListRules.h"
+#include "reader/CatalogColumns.h"
+#include "catalog/ListingText.h"
+#include "catalog/TableListRules.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "CliOptions.h"
+#include "cli/CliOptions.h"
 
 #include <cstdio>
 
-#include "CodePageText.h"
-#include "PagelensVersion.h"
-#include "SelectReader.h"
+#include "reader/CodePageText.h"
+#include "cmake/PagelensVersion.h"
+#include "reader/SelectReader.h"
 
 const char* const kScanOptionsHelp =
     "  --mode M             standard (default): find the tables through the database's own\n"

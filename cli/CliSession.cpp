@@ -1,12 +1,12 @@
-#include "CliSession.h"
+#include "cli/CliSession.h"
 
 #include <cstdio>
 
-#include "FileCheck.h"
-#include "GridPrinter.h"
-#include "NameMatch.h"
-#include "SelectReader.h"
-#include "TextUtil.h"
+#include "cli/FileCheck.h"
+#include "cli/GridPrinter.h"
+#include "cli/NameMatch.h"
+#include "reader/SelectReader.h"
+#include "reader/TextUtil.h"
 
 void CCliUi::RecordAppendLines(CRecordLines&& lines)
 {

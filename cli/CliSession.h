@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "CliOptions.h"
-#include "FrameCore.h"
-#include "HeadlessUi.h"
+#include "cli/CliOptions.h"
+#include "catalog/FrameCore.h"
+#include "catalog/HeadlessUi.h"
 
 class CGridPrinter;
 

@@ -1,7 +1,7 @@
 // pagelens-cli export and schema: one scan run through the frame core, then the save of the
 // recovered data or the DDL of the tables.
 
-#include "ExportCommands.h"
+#include "cli/ExportCommands.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -10,12 +10,12 @@
 #include <chrono>
 #include <cstdio>
 
-#include "CliOptions.h"
-#include "CliSession.h"
-#include "Ddl.h"
-#include "RecoveredDataExport.h"
-#include "SqlScriptWriter.h"
-#include "TextUtil.h"
+#include "cli/CliOptions.h"
+#include "cli/CliSession.h"
+#include "export/Ddl.h"
+#include "export/RecoveredDataExport.h"
+#include "export/SqlScriptWriter.h"
+#include "reader/TextUtil.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "FileCheck.h"
+#include "cli/FileCheck.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "DatabaseHeader.h"
-#include "HeaderText.h"
-#include "SelectReader.h"
+#include "reader/DatabaseHeader.h"
+#include "cli/HeaderText.h"
+#include "reader/SelectReader.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ReadOnlyFile.h"
+#include "reader/ReadOnlyFile.h"
 
 // The cause when `path` cannot be read as a database file with the given lock and version
 // choice: "no such file", "is a directory", "permission denied", "locked by another process

@@ -1,10 +1,10 @@
-#include "GridPrinter.h"
+#include "cli/GridPrinter.h"
 
 #include <algorithm>
 #include <set>
 
-#include "FieldWriters.h"
-#include "TextUtil.h"
+#include "export/FieldWriters.h"
+#include "reader/TextUtil.h"
 
 std::vector<std::u16string> UniqueHeadings(const std::vector<std::u16string>& headings)
 {

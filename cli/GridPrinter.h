@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "CliOptions.h"
-#include "DataValue.h"
-#include "RecordLines.h"
-#include "RowTexts.h"
-#include "Utf8Writer.h"
+#include "cli/CliOptions.h"
+#include "reader/DataValue.h"
+#include "catalog/RecordLines.h"
+#include "reader/RowTexts.h"
+#include "cli/Utf8Writer.h"
 
 // Headings as JSON keys: a heading that an earlier column already has gets " (2)", " (3)" ...,
 // the first number that no other heading holds, so no column overwrites another.

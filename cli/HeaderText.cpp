@@ -1,10 +1,10 @@
-#include "HeaderText.h"
+#include "cli/HeaderText.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "TextUtil.h"
+#include "reader/TextUtil.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "DatabaseHeader.h"
+#include "reader/DatabaseHeader.h"
 
 // "Jet 3", "Jet 4", "ACE 12" ... from the header's version byte at offset 20.
 std::string GenerationName(uint8_t versionByte);

@@ -3,11 +3,11 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "CliOptions.h"
-#include "FileCheck.h"
-#include "HeaderText.h"
-#include "SelectReader.h"
-#include "TextUtil.h"
+#include "cli/CliOptions.h"
+#include "cli/FileCheck.h"
+#include "cli/HeaderText.h"
+#include "reader/SelectReader.h"
+#include "reader/TextUtil.h"
 
 namespace {
 

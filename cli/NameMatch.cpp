@@ -1,4 +1,4 @@
-#include "NameMatch.h"
+#include "cli/NameMatch.h"
 
 #include <clocale>
 #include <locale.h>

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <optional>
 
-#include "CliSession.h"
-#include "RowValues.h"
-#include "GridPrinter.h"
-#include "TextUtil.h"
+#include "cli/CliSession.h"
+#include "export/RowValues.h"
+#include "cli/GridPrinter.h"
+#include "reader/TextUtil.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include <cstdio>
 
-#include "CliSession.h"
-#include "QuerySql.h"
-#include "ScanOutline.h"
-#include "TextUtil.h"
-#include "Utf8Writer.h"
+#include "cli/CliSession.h"
+#include "catalog/QuerySql.h"
+#include "catalog/ScanOutline.h"
+#include "reader/TextUtil.h"
+#include "cli/Utf8Writer.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "Utf8Writer.h"
+#include "cli/Utf8Writer.h"
 
 #include <algorithm>
 
-#include "TextUtil.h"
+#include "reader/TextUtil.h"
 
 void CUtf8Writer::Put(std::u16string_view text)
 {

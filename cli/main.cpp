@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "CliOptions.h"
-#include "Commands.h"
-#include "ExportCommands.h"
+#include "cli/CliOptions.h"
+#include "cli/Commands.h"
+#include "cli/ExportCommands.h"
 
 namespace {
 

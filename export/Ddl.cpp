@@ -1,8 +1,8 @@
-#include "Ddl.h"
+#include "export/Ddl.h"
 
 #include <algorithm>
 
-#include "ReaderTypes.h"
+#include "reader/ReaderTypes.h"
 
 const char16_t* const kQueriesTableName = u"pagelens_queries";
 const char16_t* const kRelationshipsTableName = u"pagelens_relationships";

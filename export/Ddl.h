@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ExportSchema.h"
-#include "SqlText.h"
+#include "export/ExportSchema.h"
+#include "export/SqlText.h"
 
 // The column's type in the dialect: SQLite INTEGER, REAL, TEXT or BLOB (Currency and Decimal
 // as TEXT, which keeps every digit); PostgreSQL boolean, smallint, integer, real, double

@@ -1,10 +1,10 @@
-#include "DelimitedWriter.h"
+#include "export/DelimitedWriter.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "FieldWriters.h"
-#include "TextUtil.h"
+#include "export/FieldWriters.h"
+#include "reader/TextUtil.h"
 
 std::u16string SafeFileName(const std::u16string& name)
 {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "ExportWriter.h"
+#include "export/ExportWriter.h"
 
 class CDelimitedWriter : public IExportWriter {
 public:

@@ -1,14 +1,14 @@
 // The schema of a save, taken from the result of a scan: its tables with their columns and
 // indexes, its relationships and its queries.
 
-#include "ExportSchema.h"
+#include "export/ExportSchema.h"
 
 #include <algorithm>
 #include <map>
 
-#include "Ddl.h"
-#include "QuerySql.h"
-#include "TextUtil.h"
+#include "export/Ddl.h"
+#include "catalog/QuerySql.h"
+#include "reader/TextUtil.h"
 
 const char16_t* const kStatusColumnName = u"pagelens_status";
 

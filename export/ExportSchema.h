@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ScanResult.h"
+#include "catalog/ScanResult.h"
 
 struct ExportColumn {
     std::u16string name;      // the grid's heading, made unique within the table

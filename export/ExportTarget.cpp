@@ -1,4 +1,4 @@
-#include "ExportTarget.h"
+#include "export/ExportTarget.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>

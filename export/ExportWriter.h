@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "DataValue.h"
-#include "ExportSchema.h"
+#include "reader/DataValue.h"
+#include "export/ExportSchema.h"
 
 class IExportWriter {
 public:

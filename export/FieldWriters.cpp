@@ -1,8 +1,8 @@
-#include "FieldWriters.h"
+#include "export/FieldWriters.h"
 
 #include <array>
 
-#include "TextUtil.h"
+#include "reader/TextUtil.h"
 
 void CStringSink::Put(std::u16string_view text)
 {

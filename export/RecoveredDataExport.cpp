@@ -1,4 +1,4 @@
-#include "RecoveredDataExport.h"
+#include "export/RecoveredDataExport.h"
 
 #include <unistd.h>
 
@@ -7,14 +7,14 @@
 #include <memory>
 #include <optional>
 
-#include "DelimitedWriter.h"
-#include "ExportTarget.h"
-#include "FrameCore.h"
-#include "RowPipe.h"
-#include "RowValues.h"
-#include "SqlScriptWriter.h"
-#include "SqliteWriter.h"
-#include "TextUtil.h"
+#include "export/DelimitedWriter.h"
+#include "export/ExportTarget.h"
+#include "catalog/FrameCore.h"
+#include "export/RowPipe.h"
+#include "export/RowValues.h"
+#include "export/SqlScriptWriter.h"
+#include "export/SqliteWriter.h"
+#include "reader/TextUtil.h"
 
 namespace {
 

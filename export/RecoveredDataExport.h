@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ExportSchema.h"
-#include "SqlText.h"
+#include "export/ExportSchema.h"
+#include "export/SqlText.h"
 
 class CFrameCore;
 class IExportWriter;

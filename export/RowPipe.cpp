@@ -1,8 +1,8 @@
-#include "RowPipe.h"
+#include "export/RowPipe.h"
 
 #include <system_error>
 
-#include "ExportWriter.h"
+#include "export/ExportWriter.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "DataValue.h"
+#include "reader/DataValue.h"
 
 class IExportWriter;
 

@@ -1,4 +1,4 @@
-#include "RowValues.h"
+#include "export/RowValues.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "DataValue.h"
+#include "reader/DataValue.h"
 
 // Reads the cells of the reader's current table (`columnCount` columns) into the first `taken`
 // of `values`; a column beyond them is read too, for the blank rule, and a taken column beyond

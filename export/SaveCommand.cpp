@@ -1,9 +1,9 @@
-#include "SaveCommand.h"
+#include "export/SaveCommand.h"
 
 #include <sys/stat.h>
 
-#include "FrameCore.h"
-#include "TextUtil.h"
+#include "catalog/FrameCore.h"
+#include "reader/TextUtil.h"
 
 const std::array<SaveFormatChoice, 5> kSaveFormatChoices{{
     {u"SQLite database", ExportFormat::Sqlite, SqlDialect::PostgreSql, false, ".sqlite"},

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "RecoveredDataExport.h"
+#include "export/RecoveredDataExport.h"
 
 class CFrameCore;
 

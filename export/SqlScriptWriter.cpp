@@ -1,9 +1,9 @@
-#include "SqlScriptWriter.h"
+#include "export/SqlScriptWriter.h"
 
-#include "Ddl.h"
-#include "PagelensVersion.h"
-#include "ReaderTypes.h"
-#include "UniqueKeys.h"
+#include "export/Ddl.h"
+#include "cmake/PagelensVersion.h"
+#include "reader/ReaderTypes.h"
+#include "export/UniqueKeys.h"
 
 CSqlScriptWriter::CSqlScriptWriter(FILE* out, SqlDialect dialect, bool withData)
     : m_pOut(out), m_dialect(dialect), m_bWithData(withData)

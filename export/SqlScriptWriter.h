@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "ExportWriter.h"
-#include "SqlText.h"
+#include "export/ExportWriter.h"
+#include "export/SqlText.h"
 
 class CSqlScriptWriter : public IExportWriter {
 public:

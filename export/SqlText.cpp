@@ -1,8 +1,8 @@
-#include "SqlText.h"
+#include "export/SqlText.h"
 
 #include <cmath>
 
-#include "TextUtil.h"
+#include "reader/TextUtil.h"
 
 namespace {
 

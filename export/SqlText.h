@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "DataValue.h"
+#include "reader/DataValue.h"
 
 enum class SqlDialect { PostgreSql, Sqlite };
 

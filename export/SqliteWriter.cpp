@@ -5,7 +5,7 @@
 // up its whole text, and a saved query becomes a view only after SQLite has prepared its text
 // as exactly one read-only SELECT under an authorizer that allows nothing but reading.
 
-#include "SqliteWriter.h"
+#include "export/SqliteWriter.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -13,9 +13,9 @@
 
 #include <cctype>
 
-#include "Ddl.h"
-#include "TextUtil.h"
-#include "UniqueKeys.h"
+#include "export/Ddl.h"
+#include "reader/TextUtil.h"
+#include "export/UniqueKeys.h"
 
 namespace {
 

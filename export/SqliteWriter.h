@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ExportWriter.h"
+#include "export/ExportWriter.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

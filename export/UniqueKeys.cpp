@@ -1,4 +1,4 @@
-#include "UniqueKeys.h"
+#include "export/UniqueKeys.h"
 
 #include <cstring>
 

@@ -8,8 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "DataValue.h"
-#include "ExportSchema.h"
+#include "reader/DataValue.h"
+#include "export/ExportSchema.h"
 
 class CUniqueKeys {
 public:

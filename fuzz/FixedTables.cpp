@@ -1,4 +1,4 @@
-#include "FixedTables.h"
+#include "fuzz/FixedTables.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "MdbParent.h"
+#include "reader/MdbParent.h"
 
 struct FixedColumn {
     uint8_t type;

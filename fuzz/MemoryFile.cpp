@@ -1,4 +1,4 @@
-#include "MemoryFile.h"
+#include "fuzz/MemoryFile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "MemoryFile.h"
-#include "ScanHarness.h"
+#include "fuzz/MemoryFile.h"
+#include "tests/support/ScanHarness.h"
 
 namespace {
 

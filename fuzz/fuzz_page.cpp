@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "FixedTables.h"
-#include "Mdb3_Info.h"
-#include "Mdb_Info.h"
-#include "MemoryFile.h"
+#include "fuzz/FixedTables.h"
+#include "reader/Mdb3_Info.h"
+#include "reader/Mdb_Info.h"
+#include "fuzz/MemoryFile.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "FrameCore.h"
-#include "HeadlessUi.h"
-#include "QuerySql.h"
+#include "catalog/FrameCore.h"
+#include "catalog/HeadlessUi.h"
+#include "catalog/QuerySql.h"
 
 namespace {
 

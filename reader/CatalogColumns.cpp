@@ -2,12 +2,12 @@
 // catalog's own definition cannot be read (the object catalog's) or does not give the
 // columns that the query reader expects (the Jet 4 query catalog's).
 
-#include "CatalogColumns.h"
+#include "reader/CatalogColumns.h"
 
 #include <iterator>
 
-#include "Mdb3_Info.h"
-#include "Mdb_Info.h"
+#include "reader/Mdb3_Info.h"
+#include "reader/Mdb_Info.h"
 
 int MdbParent::FindNamedColumn(int32_t page, const std::u16string& name)
 {

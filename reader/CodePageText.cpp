@@ -1,4 +1,4 @@
-#include "CodePageText.h"
+#include "reader/CodePageText.h"
 
 #include <iconv.h>
 #include <string>

@@ -2,15 +2,15 @@
 // exact (texts, memos, Currency, Decimal, GUID, the calendar of dates); numbers are taken from
 // the cell's bytes so that nothing is lost to the grid's six decimals.
 
-#include "DataValue.h"
+#include "reader/DataValue.h"
 
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "TextUtil.h"
-#include "ValueText.h"
+#include "reader/TextUtil.h"
+#include "reader/ValueText.h"
 
 namespace {
 

@@ -12,17 +12,17 @@
 // no page coding gives page 2, the object catalog, the shape of a table definition, and
 // the pages show nearly no zero bytes, while every real page holds some.
 
-#include "DatabaseHeader.h"
+#include "reader/DatabaseHeader.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "ByteOrder.h"
-#include "PageCoding.h"
-#include "PageShape.h"
-#include "Rc4.h"
+#include "reader/ByteOrder.h"
+#include "reader/PageCoding.h"
+#include "reader/PageShape.h"
+#include "reader/Rc4.h"
 
 namespace {
 

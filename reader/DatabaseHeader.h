@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ReadOnlyFile.h"
+#include "reader/ReadOnlyFile.h"
 
 struct DatabaseHeader {
     // Bytes 4-19 hold "Standard Jet DB" or "Standard ACE DB" (with their zero byte), whatever

@@ -6,8 +6,8 @@
 #include <bit>
 #include <cmath>
 
-#include "MdbParent.h"
-#include "ValueText.h"
+#include "reader/MdbParent.h"
+#include "reader/ValueText.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "ByteOrder.h"
-#include "Mdb_Info.h"
-#include "ValueText.h"
+#include "reader/ByteOrder.h"
+#include "reader/Mdb_Info.h"
+#include "reader/ValueText.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Binary values and GUIDs as upper-case hexadecimal texts.
 
-#include "ValueText.h"
+#include "reader/ValueText.h"
 
 namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";

@@ -15,7 +15,7 @@
 #include <set>
 #include <utility>
 
-#include "MdbParent.h"
+#include "reader/MdbParent.h"
 
 namespace {
 

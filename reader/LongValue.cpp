@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "Mdb3_Info.h"
-#include "Mdb_Info.h"
+#include "reader/Mdb3_Info.h"
+#include "reader/Mdb_Info.h"
 
 uint32_t MdbParent::NextMemoPage(uint32_t lvalPage, uint8_t row)
 {

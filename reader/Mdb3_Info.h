@@ -1,7 +1,7 @@
 #pragma once
 // The Jet 3 reader (Access 97): 2048-byte pages, one byte per text character.
 
-#include "MdbParent.h"
+#include "reader/MdbParent.h"
 
 class Mdb3_Info : public MdbParent {
 public:

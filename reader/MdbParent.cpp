@@ -1,14 +1,14 @@
 // Reader construction, the database file, page geometry and page reading.
 
-#include "MdbParent.h"
+#include "reader/MdbParent.h"
 
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
 
-#include "Mdb3_Info.h"
-#include "Mdb_Info.h"
-#include "PageShape.h"
+#include "reader/Mdb3_Info.h"
+#include "reader/Mdb_Info.h"
+#include "reader/PageShape.h"
 
 MdbParent::MdbParent(int generation, uint32_t pageSize)
     : m_pPageBuffer(std::make_unique<uint8_t[]>(pageSize)), m_nGeneration(generation), m_nPageSize(pageSize),

@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "CodePageText.h"
-#include "JetFormat.h"
-#include "LongValueRef.h"
-#include "PageCoding.h"
-#include "ReadOnlyFile.h"
-#include "ReaderLink.h"
-#include "ReaderTypes.h"
-#include "RowLocator.h"
-#include "UsageMap.h"
+#include "reader/CodePageText.h"
+#include "reader/JetFormat.h"
+#include "reader/LongValueRef.h"
+#include "reader/PageCoding.h"
+#include "reader/ReadOnlyFile.h"
+#include "reader/ReaderLink.h"
+#include "reader/ReaderTypes.h"
+#include "reader/RowLocator.h"
+#include "reader/UsageMap.h"
 
 // The current table as row formatting reads it: the table-definition header, the column
 // entries and the text code page (MdbParent::CopyTable).

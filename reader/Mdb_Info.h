@@ -2,7 +2,7 @@
 // The Jet 4 reader: 4096-byte pages, UTF-16 text. Jet 4 as Access 2000 to 2003 write it
 // (.mdb) and as the ACE versions 12 to 17 keep it (.accdb of Access 2007 to 2019 and 365).
 
-#include "MdbParent.h"
+#include "reader/MdbParent.h"
 
 class Mdb_Info : public MdbParent {
 public:

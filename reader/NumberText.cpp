@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "ValueText.h"
+#include "reader/ValueText.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "PageCoding.h"
+#include "reader/PageCoding.h"
 
-#include "Rc4.h"
+#include "reader/Rc4.h"
 
 void ApplyPageCoding(PageCoding coding, uint32_t storedKey, int64_t page, uint8_t* buffer, uint32_t size)
 {

@@ -2,7 +2,7 @@
 // byte. Data pages (type 1) are attributed to the table-definition page stored at offset 4;
 // table-definition pages (type 2) are collected.
 
-#include "MdbParent.h"
+#include "reader/MdbParent.h"
 
 #include <algorithm>
 

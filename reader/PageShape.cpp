@@ -6,10 +6,10 @@
 //   bytes 2-3  free space in the page (u16), at most the page size; a Jet 3 table-definition
 //            page holds the letters "VC" there
 
-#include "PageShape.h"
+#include "reader/PageShape.h"
 
-#include "ByteOrder.h"
-#include "JetFormat.h"
+#include "reader/ByteOrder.h"
+#include "reader/JetFormat.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Rc4.h"
+#include "reader/Rc4.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "ReadOnlyFile.h"
+#include "reader/ReadOnlyFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "ReaderTypes.h"
+#include "reader/ReaderTypes.h"
 
 #include <cstring>
 

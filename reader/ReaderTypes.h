@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ByteOrder.h"
-#include "JetFormat.h"
-#include "LongValueRef.h"
+#include "reader/ByteOrder.h"
+#include "reader/JetFormat.h"
+#include "reader/LongValueRef.h"
 
 // Column type codes as stored in the first byte of a column entry.
 enum : uint8_t {

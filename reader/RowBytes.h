@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "ReaderTypes.h"
+#include "reader/ReaderTypes.h"
 
 // The byte at `pos`, or 0 outside the page.
 inline uint8_t PageU8(const uint8_t* page, int64_t pageSize, int64_t pos)

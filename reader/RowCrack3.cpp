@@ -11,8 +11,8 @@
 // its last fixed byte lies right before the mask. A row stores the columns whose column
 // number is below its column count; a column numbered beyond it was added later.
 
-#include "Mdb3_Info.h"
-#include "RowBytes.h"
+#include "reader/Mdb3_Info.h"
+#include "reader/RowBytes.h"
 
 RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
 {

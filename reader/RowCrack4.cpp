@@ -10,8 +10,8 @@
 // variable-column index is below the row's count of them. The column list's order plays no
 // part: a column inserted between others is numbered after them.
 
-#include "Mdb_Info.h"
-#include "RowBytes.h"
+#include "reader/Mdb_Info.h"
+#include "reader/RowBytes.h"
 
 RowCells Mdb_Info::CrackRow(int64_t start, int64_t end)
 {

@@ -23,8 +23,8 @@
 
 #include <cstdint>
 
-#include "ByteOrder.h"
-#include "JetFormat.h"
+#include "reader/ByteOrder.h"
+#include "reader/JetFormat.h"
 
 constexpr uint16_t ROW_OFFSET_BITS = 0x3FFF;
 constexpr uint16_t ROW_FLAGS = 0xC000;

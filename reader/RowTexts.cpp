@@ -6,14 +6,14 @@
 // past the page's end (CrackRow pads it with zeros) and the types whose texts need more than
 // the row's bytes send the row to the general reading.
 
-#include "RowTexts.h"
+#include "reader/RowTexts.h"
 
 #include <bit>
 #include <cstring>
 
-#include "RowBytes.h"
-#include "TextUtil.h"
-#include "ValueText.h"
+#include "reader/RowBytes.h"
+#include "reader/TextUtil.h"
+#include "reader/ValueText.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "MdbParent.h"
+#include "reader/MdbParent.h"
 
 class CRowTexts {
 public:

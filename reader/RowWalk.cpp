@@ -1,6 +1,6 @@
 // The data-page walk over one table's pages and the row bounds of a slot.
 
-#include "MdbParent.h"
+#include "reader/MdbParent.h"
 
 bool MdbParent::GotoTablePage(int32_t table, int64_t ordinal)
 {

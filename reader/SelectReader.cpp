@@ -1,7 +1,7 @@
-#include "SelectReader.h"
+#include "reader/SelectReader.h"
 
-#include "Mdb3_Info.h"
-#include "Mdb_Info.h"
+#include "reader/Mdb3_Info.h"
+#include "reader/Mdb_Info.h"
 
 const char16_t* const MSG_AUTO_DETECT_FAILED =
     u"Auto detect option failed,Please select file version manually to continue the repair process.";

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "DatabaseHeader.h"
-#include "MdbParent.h"
+#include "reader/DatabaseHeader.h"
+#include "reader/MdbParent.h"
 
 // The version choices of the scan options dialog.
 enum : int {

@@ -6,8 +6,8 @@
 #include <new>
 #include <unordered_set>
 
-#include "TableDefParts.h"
-#include "TextUtil.h"
+#include "reader/TableDefParts.h"
+#include "reader/TextUtil.h"
 
 namespace {
 

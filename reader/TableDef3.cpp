@@ -9,8 +9,8 @@
 #include <array>
 #include <cstring>
 
-#include "Mdb3_Info.h"
-#include "TableDefParts.h"
+#include "reader/Mdb3_Info.h"
+#include "reader/TableDefParts.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <array>
 #include <cstring>
 
-#include "Mdb_Info.h"
-#include "TableDefParts.h"
+#include "reader/Mdb_Info.h"
+#include "reader/TableDefParts.h"
 
 namespace {
 

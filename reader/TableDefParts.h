@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "MdbParent.h"
+#include "reader/MdbParent.h"
 
 // Reads the definition that begins on `page` and every continuation page of its chain into
 // `out`: the whole first page, then bytes 8 and up of each continuation page, in chain

@@ -6,9 +6,9 @@
 // ISO 8859-1, unless the file names another code page). Both end at their first zero unit.
 // Nothing is read beyond the value's own bytes.
 
-#include "Mdb3_Info.h"
-#include "Mdb_Info.h"
-#include "ValueText.h"
+#include "reader/Mdb3_Info.h"
+#include "reader/Mdb_Info.h"
+#include "reader/ValueText.h"
 
 namespace {
 

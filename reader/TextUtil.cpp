@@ -1,4 +1,4 @@
-#include "TextUtil.h"
+#include "reader/TextUtil.h"
 
 #include <cstdint>
 

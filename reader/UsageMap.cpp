@@ -1,8 +1,8 @@
 // The usage map of a table: reading the map row that a table definition names.
 
-#include "UsageMap.h"
+#include "reader/UsageMap.h"
 
-#include "MdbParent.h"
+#include "reader/MdbParent.h"
 
 void CUsageMap::MarkBits(const uint8_t* bits, int64_t byteCount, uint64_t firstPage, uint64_t pageCount)
 {

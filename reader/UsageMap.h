@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "JetFormat.h"
+#include "reader/JetFormat.h"
 
 // Why a table's usage map could not be read.
 enum class UsageMapRefusal : uint8_t {

@@ -6,9 +6,9 @@
 
 #include <bit>
 
-#include "MdbParent.h"
-#include "TextUtil.h"
-#include "ValueText.h"
+#include "reader/MdbParent.h"
+#include "reader/TextUtil.h"
+#include "reader/ValueText.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "ExpectedGrids.h"
-#include "Mdb3_Info.h"
-#include "Mdb_Info.h"
-#include "ScanHarness.h"
-#include "ScanSession.h"
-#include "TestData.h"
-#include "TextUtil.h"
+#include "tests/support/ExpectedGrids.h"
+#include "reader/Mdb3_Info.h"
+#include "reader/Mdb_Info.h"
+#include "tests/support/ScanHarness.h"
+#include "tests/support/ScanSession.h"
+#include "tests/support/TestData.h"
+#include "reader/TextUtil.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <map>
 #include <sstream>
 
-#include "CsvText.h"
-#include "SelectReader.h"
-#include "TestData.h"
-#include "TextUtil.h"
+#include "tests/support/CsvText.h"
+#include "reader/SelectReader.h"
+#include "tests/support/TestData.h"
+#include "reader/TextUtil.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "CsvText.h"
-#include "CliRun.h"
-#include "GridPrinter.h"
-#include "TableImages.h"
-#include "TempFolder.h"
-#include "TestData.h"
+#include "tests/support/CsvText.h"
+#include "tests/support/CliRun.h"
+#include "cli/GridPrinter.h"
+#include "tests/support/TableImages.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "CliRun.h"
-#include "TestData.h"
+#include "tests/support/CliRun.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

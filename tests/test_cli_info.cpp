@@ -4,9 +4,9 @@
 
 #include <unistd.h>
 
-#include "CliRun.h"
-#include "PageImages.h"
-#include "TestData.h"
+#include "tests/support/CliRun.h"
+#include "tests/support/PageImages.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "CliRun.h"
-#include "ReadOnlyFile.h"
-#include "TempFolder.h"
-#include "TestData.h"
+#include "tests/support/CliRun.h"
+#include "reader/ReadOnlyFile.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "CliRun.h"
-#include "PageImages.h"
-#include "Rc4.h"
-#include "TestData.h"
+#include "tests/support/CliRun.h"
+#include "tests/support/PageImages.h"
+#include "reader/Rc4.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "CodePageText.h"
-#include "DatabaseHeader.h"
-#include "PageImages.h"
-#include "SelectReader.h"
-#include "TestData.h"
+#include "reader/CodePageText.h"
+#include "reader/DatabaseHeader.h"
+#include "tests/support/PageImages.h"
+#include "reader/SelectReader.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

@@ -37,14 +37,14 @@
 #include <string>
 #include <vector>
 
-#include "FileDamage.h"
-#include "MdbParent.h"
-#include "PageImages.h"
-#include "RecoveredDataExport.h"
-#include "ScanHarness.h"
-#include "SqliteQuery.h"
-#include "TempFolder.h"
-#include "TestData.h"
+#include "tests/support/FileDamage.h"
+#include "reader/MdbParent.h"
+#include "tests/support/PageImages.h"
+#include "export/RecoveredDataExport.h"
+#include "tests/support/ScanHarness.h"
+#include "tests/support/SqliteQuery.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

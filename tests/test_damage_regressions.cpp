@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "FrameCore.h"
-#include "HeadlessUi.h"
-#include "ScanHarness.h"
-#include "ScanSession.h"
-#include "TableImages.h"
+#include "catalog/FrameCore.h"
+#include "catalog/HeadlessUi.h"
+#include "tests/support/ScanHarness.h"
+#include "tests/support/ScanSession.h"
+#include "tests/support/TableImages.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <optional>
 #include <vector>
 
-#include "DataValue.h"
-#include "FrameCore.h"
-#include "Mdb3_Info.h"
-#include "Mdb_Info.h"
-#include "ScanSession.h"
-#include "TestData.h"
-#include "TextUtil.h"
-#include "ValueCells.h"
+#include "reader/DataValue.h"
+#include "catalog/FrameCore.h"
+#include "reader/Mdb3_Info.h"
+#include "reader/Mdb_Info.h"
+#include "tests/support/ScanSession.h"
+#include "tests/support/TestData.h"
+#include "reader/TextUtil.h"
+#include "tests/support/ValueCells.h"
 
 namespace {
 

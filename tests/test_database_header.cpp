@@ -6,14 +6,14 @@
 
 #include <cstring>
 
-#include "DatabaseHeader.h"
-#include "FrameCore.h"
-#include "HeadlessUi.h"
-#include "PageImages.h"
-#include "Rc4.h"
-#include "ScanSession.h"
-#include "SelectReader.h"
-#include "TestData.h"
+#include "reader/DatabaseHeader.h"
+#include "catalog/FrameCore.h"
+#include "catalog/HeadlessUi.h"
+#include "tests/support/PageImages.h"
+#include "reader/Rc4.h"
+#include "tests/support/ScanSession.h"
+#include "reader/SelectReader.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

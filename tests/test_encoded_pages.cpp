@@ -7,11 +7,11 @@
 
 #include <cstring>
 
-#include "PageImages.h"
-#include "PageShape.h"
-#include "Rc4.h"
-#include "TestData.h"
-#include "TextUtil.h"
+#include "tests/support/PageImages.h"
+#include "reader/PageShape.h"
+#include "reader/Rc4.h"
+#include "tests/support/TestData.h"
+#include "reader/TextUtil.h"
 
 namespace {
 

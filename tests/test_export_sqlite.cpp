@@ -10,18 +10,18 @@
 #include <map>
 #include <sstream>
 
-#include "CsvText.h"
-#include "DataValue.h"
-#include "RecoveredDataExport.h"
-#include "RowPipe.h"
-#include "ScanSession.h"
-#include "SqlScriptWriter.h"
-#include "SqliteQuery.h"
-#include "SqliteWriter.h"
-#include "TableImages.h"
-#include "TempFolder.h"
-#include "TestData.h"
-#include "TextUtil.h"
+#include "tests/support/CsvText.h"
+#include "reader/DataValue.h"
+#include "export/RecoveredDataExport.h"
+#include "export/RowPipe.h"
+#include "tests/support/ScanSession.h"
+#include "export/SqlScriptWriter.h"
+#include "tests/support/SqliteQuery.h"
+#include "export/SqliteWriter.h"
+#include "tests/support/TableImages.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestData.h"
+#include "reader/TextUtil.h"
 
 namespace fs = std::filesystem;
 

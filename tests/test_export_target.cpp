@@ -11,15 +11,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "CsvText.h"
-#include "DelimitedWriter.h"
-#include "FrameCore.h"
-#include "HeadlessUi.h"
-#include "RecoveredDataExport.h"
-#include "ScanSession.h"
-#include "TempFolder.h"
-#include "TestData.h"
-#include "TextUtil.h"
+#include "tests/support/CsvText.h"
+#include "export/DelimitedWriter.h"
+#include "catalog/FrameCore.h"
+#include "catalog/HeadlessUi.h"
+#include "export/RecoveredDataExport.h"
+#include "tests/support/ScanSession.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestData.h"
+#include "reader/TextUtil.h"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "FieldWriters.h"
-#include "TextUtil.h"
+#include "export/FieldWriters.h"
+#include "reader/TextUtil.h"
 
 namespace {
 

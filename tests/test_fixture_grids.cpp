@@ -11,10 +11,10 @@
 #include <set>
 #include <sstream>
 
-#include "ExpectedGrids.h"
-#include "ScanSession.h"
-#include "TestData.h"
-#include "TextUtil.h"
+#include "tests/support/ExpectedGrids.h"
+#include "tests/support/ScanSession.h"
+#include "tests/support/TestData.h"
+#include "reader/TextUtil.h"
 
 namespace {
 

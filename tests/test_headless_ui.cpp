@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "HeadlessUi.h"
+#include "catalog/HeadlessUi.h"
 
 TEST(HeadlessUi, InsertsFirstChildrenAndDumpsTopDown)
 {

@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "CatalogColumns.h"
-#include "JetFormat.h"
-#include "LongValueRef.h"
-#include "ReaderTypes.h"
-#include "RowLocator.h"
-#include "TableImages.h"
-#include "TestData.h"
+#include "reader/CatalogColumns.h"
+#include "reader/JetFormat.h"
+#include "reader/LongValueRef.h"
+#include "reader/ReaderTypes.h"
+#include "reader/RowLocator.h"
+#include "tests/support/TableImages.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <set>
 #include <sstream>
 
-#include "ListingHarness.h"
-#include "TestData.h"
+#include "tests/support/ListingHarness.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "FrameCore.h"
-#include "HeadlessUi.h"
-#include "TestData.h"
+#include "catalog/FrameCore.h"
+#include "catalog/HeadlessUi.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "Mdb3_Info.h"
-#include "Mdb_Info.h"
-#include "TableImages.h"
-#include "TestData.h"
+#include "reader/Mdb3_Info.h"
+#include "reader/Mdb_Info.h"
+#include "tests/support/TableImages.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "Mdb_Info.h"
-#include "PageImages.h"
-#include "Rc4.h"
-#include "SelectReader.h"
-#include "TestData.h"
+#include "reader/Mdb_Info.h"
+#include "tests/support/PageImages.h"
+#include "reader/Rc4.h"
+#include "reader/SelectReader.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

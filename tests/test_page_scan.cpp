@@ -5,9 +5,9 @@
 
 #include <tuple>
 
-#include "PageImages.h"
-#include "SelectReader.h"
-#include "TestData.h"
+#include "tests/support/PageImages.h"
+#include "reader/SelectReader.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <map>
 #include <set>
 
-#include "FrameCore.h"
-#include "HeadlessUi.h"
-#include "QuerySql.h"
-#include "ScanSession.h"
-#include "TestData.h"
-#include "TextUtil.h"
+#include "catalog/FrameCore.h"
+#include "catalog/HeadlessUi.h"
+#include "catalog/QuerySql.h"
+#include "tests/support/ScanSession.h"
+#include "tests/support/TestData.h"
+#include "reader/TextUtil.h"
 
 namespace {
 

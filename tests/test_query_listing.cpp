@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "ListingHarness.h"
-#include "TestData.h"
+#include "tests/support/ListingHarness.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

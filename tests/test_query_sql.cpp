@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "HeadlessUi.h"
-#include "QuerySql.h"
-#include "FrameCore.h"
-#include "SqlNames.h"
-#include "TextUtil.h"
+#include "catalog/HeadlessUi.h"
+#include "catalog/QuerySql.h"
+#include "catalog/FrameCore.h"
+#include "catalog/SqlNames.h"
+#include "reader/TextUtil.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "FrameCore.h"
-#include "HeadlessUi.h"
-#include "ScanHarness.h"
-#include "ScanSession.h"
-#include "TestData.h"
-#include "TextUtil.h"
+#include "catalog/FrameCore.h"
+#include "catalog/HeadlessUi.h"
+#include "tests/support/ScanHarness.h"
+#include "tests/support/ScanSession.h"
+#include "tests/support/TestData.h"
+#include "reader/TextUtil.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "RecordFormatter.h"
-#include "ScanSession.h"
-#include "TableImages.h"
-#include "TestData.h"
+#include "catalog/RecordFormatter.h"
+#include "tests/support/ScanSession.h"
+#include "tests/support/TableImages.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "FakeCatalogReader.h"
-#include "FrameCore.h"
-#include "HeadlessUi.h"
-#include "ScanSession.h"
-#include "TestData.h"
+#include "tests/support/FakeCatalogReader.h"
+#include "catalog/FrameCore.h"
+#include "catalog/HeadlessUi.h"
+#include "tests/support/ScanSession.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <map>
 #include <set>
 
-#include "ByteOrder.h"
-#include "ExpectedGrids.h"
-#include "ScanSession.h"
-#include "TestData.h"
-#include "TextUtil.h"
+#include "reader/ByteOrder.h"
+#include "tests/support/ExpectedGrids.h"
+#include "tests/support/ScanSession.h"
+#include "tests/support/TestData.h"
+#include "reader/TextUtil.h"
 
 namespace {
 

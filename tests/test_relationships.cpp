@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ListingHarness.h"
-#include "TestData.h"
+#include "tests/support/ListingHarness.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Mdb_Info.h"
-#include "RowTexts.h"
-#include "SelectReader.h"
-#include "TableImages.h"
-#include "TestData.h"
-#include "TextUtil.h"
+#include "reader/Mdb_Info.h"
+#include "reader/RowTexts.h"
+#include "reader/SelectReader.h"
+#include "tests/support/TableImages.h"
+#include "tests/support/TestData.h"
+#include "reader/TextUtil.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <map>
 #include <set>
 
-#include "TableImages.h"
-#include "Mdb3_Info.h"
-#include "Mdb_Info.h"
-#include "TestData.h"
+#include "tests/support/TableImages.h"
+#include "reader/Mdb3_Info.h"
+#include "reader/Mdb_Info.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "SaveCommand.h"
-#include "ScanSession.h"
-#include "SqliteQuery.h"
-#include "TempFolder.h"
-#include "TestData.h"
-#include "TextUtil.h"
+#include "export/SaveCommand.h"
+#include "tests/support/ScanSession.h"
+#include "tests/support/SqliteQuery.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestData.h"
+#include "reader/TextUtil.h"
 
 namespace fs = std::filesystem;
 

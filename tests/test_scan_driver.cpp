@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "FrameCore.h"
-#include "HeadlessUi.h"
-#include "SelectReader.h"
-#include "TestData.h"
-#include "TextUtil.h"
+#include "catalog/FrameCore.h"
+#include "catalog/HeadlessUi.h"
+#include "reader/SelectReader.h"
+#include "tests/support/TestData.h"
+#include "reader/TextUtil.h"
 
 namespace {
 

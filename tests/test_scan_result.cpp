@@ -7,10 +7,10 @@
 #include <set>
 #include <tuple>
 
-#include "ScanOutline.h"
-#include "ScanSession.h"
-#include "TestData.h"
-#include "TextUtil.h"
+#include "catalog/ScanOutline.h"
+#include "tests/support/ScanSession.h"
+#include "tests/support/TestData.h"
+#include "reader/TextUtil.h"
 
 namespace {
 

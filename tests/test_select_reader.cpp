@@ -6,9 +6,9 @@
 #include <fcntl.h>
 #include <filesystem>
 
-#include "PageImages.h"
-#include "SelectReader.h"
-#include "TestData.h"
+#include "tests/support/PageImages.h"
+#include "reader/SelectReader.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "SelectReader.h"
-#include "TestData.h"
+#include "reader/SelectReader.h"
+#include "tests/support/TestData.h"
 
 TEST(Smoke, OpensAndScansBundledJet4File)
 {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TableImages.h"
+#include "tests/support/TableImages.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "TableListRules.h"
-#include "TextUtil.h"
+#include "catalog/TableListRules.h"
+#include "reader/TextUtil.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "ListingHarness.h"
-#include "ListingText.h"
-#include "TableImages.h"
+#include "tests/support/ListingHarness.h"
+#include "catalog/ListingText.h"
+#include "tests/support/TableImages.h"
 
 namespace {
 

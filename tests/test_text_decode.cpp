@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "Mdb3_Info.h"
-#include "Mdb_Info.h"
+#include "reader/Mdb3_Info.h"
+#include "reader/Mdb_Info.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <climits>
 #include <string>
 
-#include "TextUtil.h"
+#include "reader/TextUtil.h"
 
 namespace {
 

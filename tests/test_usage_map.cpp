@@ -10,9 +10,9 @@
 
 #include <cstring>
 
-#include "SelectReader.h"
-#include "TableImages.h"
-#include "TestData.h"
+#include "reader/SelectReader.h"
+#include "tests/support/TableImages.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <optional>
 #include <vector>
 
-#include "Mdb3_Info.h"
-#include "Mdb_Info.h"
-#include "ValueCells.h"
+#include "reader/Mdb3_Info.h"
+#include "reader/Mdb_Info.h"
+#include "tests/support/ValueCells.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "AppTestSupport.h"
+#include "tests/app/AppTestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,15 +12,15 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "AppServices.h"
-#include "AppTexts.h"
-#include "FolderTree.h"
-#include "MainFrame.h"
-#include "RibbonBar.h"
-#include "ScanOptionsDialog.h"
-#include "ScanSession.h"
-#include "SqliteQuery.h"
-#include "TestData.h"
+#include "app/AppServices.h"
+#include "app/AppTexts.h"
+#include "app/FolderTree.h"
+#include "app/MainFrame.h"
+#include "app/RibbonBar.h"
+#include "app/ScanOptionsDialog.h"
+#include "tests/support/ScanSession.h"
+#include "tests/support/SqliteQuery.h"
+#include "tests/support/TestData.h"
 
 CAppTestEnvironment::CAppTestEnvironment()
 {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "FrameCore.h"
-#include "HeadlessUi.h"
+#include "catalog/FrameCore.h"
+#include "catalog/HeadlessUi.h"
 
 class CMainFrame;
 class QTreeWidgetItem;

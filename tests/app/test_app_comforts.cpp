@@ -23,15 +23,15 @@
 #include <algorithm>
 #include <QToolButton>
 
-#include "AppServices.h"
-#include "AppTestSupport.h"
-#include "AppTexts.h"
-#include "FolderTree.h"
-#include "GridClipboard.h"
-#include "MainFrame.h"
-#include "RecordGrid.h"
-#include "RibbonBar.h"
-#include "ScanOptionsDialog.h"
+#include "app/AppServices.h"
+#include "tests/app/AppTestSupport.h"
+#include "app/AppTexts.h"
+#include "app/FolderTree.h"
+#include "app/GridClipboard.h"
+#include "app/MainFrame.h"
+#include "app/RecordGrid.h"
+#include "app/RibbonBar.h"
+#include "app/ScanOptionsDialog.h"
 
 namespace {
 

@@ -13,15 +13,15 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "AboutDialog.h"
-#include "AppImages.h"
-#include "AppTestSupport.h"
-#include "AppTexts.h"
-#include "InstanceGuard.h"
-#include "MainFrame.h"
-#include "RibbonBar.h"
-#include "ScanOptionsDialog.h"
-#include "SplashScreen.h"
+#include "app/AboutDialog.h"
+#include "app/AppImages.h"
+#include "tests/app/AppTestSupport.h"
+#include "app/AppTexts.h"
+#include "app/InstanceGuard.h"
+#include "app/MainFrame.h"
+#include "app/RibbonBar.h"
+#include "app/ScanOptionsDialog.h"
+#include "app/SplashScreen.h"
 
 namespace {
 

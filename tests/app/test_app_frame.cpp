@@ -18,13 +18,13 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "AppTestSupport.h"
-#include "AppTexts.h"
-#include "FolderTree.h"
-#include "MainFrame.h"
-#include "RecordGrid.h"
-#include "RecordModel.h"
-#include "RibbonBar.h"
+#include "tests/app/AppTestSupport.h"
+#include "app/AppTexts.h"
+#include "app/FolderTree.h"
+#include "app/MainFrame.h"
+#include "app/RecordGrid.h"
+#include "app/RecordModel.h"
+#include "app/RibbonBar.h"
 
 namespace {
 

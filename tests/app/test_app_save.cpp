@@ -15,10 +15,10 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "AppTestSupport.h"
-#include "MainFrame.h"
-#include "RibbonBar.h"
-#include "SaveDataDialog.h"
+#include "tests/app/AppTestSupport.h"
+#include "app/MainFrame.h"
+#include "app/RibbonBar.h"
+#include "app/SaveDataDialog.h"
 
 class TestAppSave : public QObject {
     Q_OBJECT

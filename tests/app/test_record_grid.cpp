@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "GridClipboard.h"
-#include "RecordGrid.h"
-#include "RecordModel.h"
+#include "app/GridClipboard.h"
+#include "app/RecordGrid.h"
+#include "app/RecordModel.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <sys/wait.h>
 
-#include "TestData.h"
+#include "tests/support/TestData.h"
 
 struct CliRun {
     int exitCode = -1;

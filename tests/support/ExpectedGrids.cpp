@@ -1,12 +1,12 @@
-#include "CsvText.h"
-#include "ExpectedGrids.h"
+#include "tests/support/CsvText.h"
+#include "tests/support/ExpectedGrids.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
-#include "TextUtil.h"
+#include "reader/TextUtil.h"
 
 Grid ReadCsv(const std::string& path)
 {

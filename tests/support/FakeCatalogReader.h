@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "MdbParent.h"
+#include "reader/MdbParent.h"
 
 struct FakeRow {
     std::vector<std::u16string> cells;  // in the order of the table's columns

@@ -1,4 +1,4 @@
-#include "FileDamage.h"
+#include "tests/support/FileDamage.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "FakeCatalogReader.h"
-#include "FrameCore.h"
-#include "HeadlessUi.h"
-#include "SelectReader.h"
-#include "TextUtil.h"
+#include "tests/support/FakeCatalogReader.h"
+#include "catalog/FrameCore.h"
+#include "catalog/HeadlessUi.h"
+#include "reader/SelectReader.h"
+#include "reader/TextUtil.h"
 
 // One row of the synthetic object catalog (columns Id, Name, Type, Flags).
 inline FakeRow CatalogRow(int id, std::u16string name, int type = 1, int flags = 0, bool deleted = false)

@@ -1,9 +1,9 @@
-#include "PageImages.h"
+#include "tests/support/PageImages.h"
 
 #include <cstring>
 
-#include "Rc4.h"
-#include "SelectReader.h"
+#include "reader/Rc4.h"
+#include "reader/SelectReader.h"
 
 void SetU32(Image& image, size_t offset, uint32_t value)
 {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "MdbParent.h"
-#include "PageCoding.h"
+#include "reader/MdbParent.h"
+#include "reader/PageCoding.h"
 
 using Image = std::vector<unsigned char>;
 

@@ -1,14 +1,14 @@
-#include "ScanHarness.h"
+#include "tests/support/ScanHarness.h"
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "FrameCore.h"
-#include "HeadlessUi.h"
-#include "Mdb3_Info.h"
-#include "Mdb_Info.h"
+#include "catalog/FrameCore.h"
+#include "catalog/HeadlessUi.h"
+#include "reader/Mdb3_Info.h"
+#include "reader/Mdb_Info.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "FrameCore.h"
-#include "HeadlessUi.h"
-#include "RecoveredDataExport.h"
+#include "catalog/FrameCore.h"
+#include "catalog/HeadlessUi.h"
+#include "export/RecoveredDataExport.h"
 
 // The record grid of one table: the column headings, then one row per line of the list.
 struct RecordGrid {

@@ -1,4 +1,4 @@
-#include "SqliteQuery.h"
+#include "tests/support/SqliteQuery.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

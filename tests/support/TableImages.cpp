@@ -1,11 +1,11 @@
-#include "TableImages.h"
+#include "tests/support/TableImages.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Mdb3_Info.h"
-#include "Mdb_Info.h"
-#include "TestData.h"
+#include "reader/Mdb3_Info.h"
+#include "reader/Mdb_Info.h"
+#include "tests/support/TestData.h"
 
 namespace {
 

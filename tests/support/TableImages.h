@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "MdbParent.h"
+#include "reader/MdbParent.h"
 
 using Bytes = std::vector<uint8_t>;
 

@@ -1,9 +1,9 @@
-#include "ValueCells.h"
+#include "tests/support/ValueCells.h"
 
 #include <bit>
 
-#include "Mdb3_Info.h"
-#include "Mdb_Info.h"
+#include "reader/Mdb3_Info.h"
+#include "reader/Mdb_Info.h"
 
 Bytes LittleEndian(uint64_t value, int size)
 {

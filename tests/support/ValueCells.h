@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "MdbParent.h"
+#include "reader/MdbParent.h"
 
 using Bytes = std::vector<uint8_t>;
 
