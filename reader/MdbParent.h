@@ -107,6 +107,9 @@ public:
     void SetTdefColumnCount(uint16_t count);
     // True when pages of this file are encoded and ReadPage decodes them.
     bool IsEncoded() const { return EffectiveKey() != 0; }
+    // True when ReadPage decodes the pages: an encoded file, unless foreign bytes lie in front
+    // of its Jet 4 pages, which are then read as stored.
+    bool DecodesPages() const { return IsEncoded() && (m_nGeneration == 3 || m_nBaseOffset == 0); }
     void CloseFile() { m_file.Close(); }
     // Code page of Jet 3 text (the header's, or one the user chose); 0 reads one byte per
     // character as ISO 8859-1.
