@@ -132,6 +132,8 @@ inline constexpr JetFormat kJet4Format{
 // The header kept per table ends where the real-index entries begin.
 static_assert(kJet3Format.tdefHeaderAt + kJet3Format.tdefHeaderSize == kJet3Format.tdefRealIndexesAt);
 static_assert(kJet4Format.tdefHeaderAt + kJet4Format.tdefHeaderSize == kJet4Format.tdefRealIndexesAt);
+// A column entry of either generation fits the Jet 4 entry's size (ColumnDef::entry).
+static_assert(kJet3Format.column.size <= kJet4Format.column.size);
 
 // The largest page size of either generation.
 inline constexpr uint32_t kMaxPageSize = kJet4Format.pageSize;

@@ -29,9 +29,9 @@
 // The current table as row formatting reads it: the table-definition header, the column
 // entries and the text code page (MdbParent::CopyTable).
 struct TableCopy {
-    std::array<uint8_t, 35> header3{};
-    std::array<uint8_t, 55> header4{};
-    std::vector<std::array<uint8_t, 25>> columnEntries;
+    std::array<uint8_t, kJet3Format.tdefHeaderSize> header3{};
+    std::array<uint8_t, kJet4Format.tdefHeaderSize> header4{};
+    std::vector<std::array<uint8_t, kJet4Format.column.size>> columnEntries;
     uint16_t codePage = 0;
 };
 
@@ -156,8 +156,8 @@ public:
 
     // ---- reader state ----
     CReadOnlyFile m_file;
-    std::array<uint8_t, 55> m_tdefHeader4{};
-    std::array<uint8_t, 35> m_tdefHeader3{};
+    std::array<uint8_t, kJet4Format.tdefHeaderSize> m_tdefHeader4{};
+    std::array<uint8_t, kJet3Format.tdefHeaderSize> m_tdefHeader3{};
     uint16_t m_nPageRows = 0;
     int32_t m_nCurrentPage = 0;
     IReaderLink* m_pFrame = nullptr;  // owner link: progress messages and the stop request

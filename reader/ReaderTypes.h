@@ -41,7 +41,7 @@ enum : int {
 // 18 in Jet 3), the stored name length and the cleaned name. The accessors read the
 // entry fields where the column's generation keeps them (JetFormat.h).
 struct ColumnDef {
-    std::array<uint8_t, 25> entry{};
+    std::array<uint8_t, kJet4Format.column.size> entry{};
     uint16_t nameLength = 0;
     std::u16string name;
     bool jet3 = false;
