@@ -132,8 +132,10 @@ public:
     TableCopy CopyTable() const;
     bool HoldsTable(const TableCopy& copy) const;
     void RestoreTable(const TableCopy& copy);
-    // Why the last ParseTableDef of this reader returned false (None after one that did not).
+    // Why the last ParseTableDef of this reader returned false (None after one that did not),
+    // and why the last CrackRow gave no cells.
     TableDefRefusal LastTableDefRefusal() const { return m_tdefRefusal; }
+    CrackRefusal LastCrackRefusal() const { return m_crackRefusal; }
     // Installs the fixed column layout of the Jet 4 query catalog in place of the current
     // table's columns (CatalogColumns.h); false, and nothing changed, in a Jet 3 reader.
     bool LoadQueryCatalogLayout();
@@ -190,11 +192,17 @@ protected:
     }
     // The key that ReadPage decodes with: 0 for a plain file.
     uint32_t EffectiveKey() const;
-    // Notes why a table definition is refused; returns false for ParseTableDef to return.
+    // Notes why a table definition or a row is refused; returns what ParseTableDef or
+    // CrackRow then returns.
     bool RefuseTableDef(TableDefRefusal refusal)
     {
         m_tdefRefusal = refusal;
         return false;
+    }
+    RowCells RefuseRow(CrackRefusal refusal)
+    {
+        m_crackRefusal = refusal;
+        return {};
     }
     // Forget which page the buffer holds (call after writing into the buffer).
     void InvalidatePageCache()
@@ -207,6 +215,7 @@ protected:
     const uint32_t m_nPageSize;
     const JetFormat& m_format;
     TableDefRefusal m_tdefRefusal = TableDefRefusal::None;
+    CrackRefusal m_crackRefusal = CrackRefusal::None;
 
 private:
     bool ReadRawPage(int64_t page);

@@ -75,6 +75,18 @@ private:
     }
 };
 
+// Why CrackRow gave a row no cells (MdbParent::LastCrackRefusal). A row that the cracker
+// splits only in part (values past the page's end) is no refusal: its cells are null.
+enum class CrackRefusal : uint8_t {
+    None,
+    NoColumns,               // the current table has no columns, or more than a row holds
+    StartOffPage,            // the row's first byte lies outside the page
+    PageUnreadable,          // the row's page cannot be read
+    NoColumnCount,           // the row's column count is 0
+    MaskOffPage,             // the row's null mask would lie outside the page
+    VariableOffsetsOffPage,  // the row's variable-length offsets would lie outside the page
+};
+
 // Why a table definition could not be read (MdbParent::LastTableDefRefusal).
 enum class TableDefRefusal : uint8_t {
     None,
