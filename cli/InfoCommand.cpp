@@ -70,7 +70,7 @@ int RunInfoCommand(const Args& args)
     std::printf("base offset: %" PRId64 "\n", reader.m_nBaseOffset);
     std::printf("encoding key: 0x%08X\n", reader.m_nEncodingKey);
     // A Jet 4 file with foreign leading bytes is read without decoding.
-    const bool decoded = reader.IsEncoded() && (reader.Generation() == 3 || reader.m_nBaseOffset == 0);
+    const bool decoded = reader.DecodesPages();
     std::printf("encoded: %s\n", decoded ? "yes" : "no");
     std::printf("table definition pages: %d\n", reader.m_nTdefCount);
     std::string list;

@@ -16,7 +16,9 @@
 //            Jet 3   Jet 4
 //   row count   8      12    u16, the number of entries in the row-offset table
 //   row offsets 10     14    one u16 entry per row slot, slot 0 first (RowLocator.h)
-//   page word   13     21    u16 that Jet 3 long-value pages use as the link to the next page
+//   page word   13     21    u16, on a long-value page whose one piece fills it, the low 16
+//                             bits of the next piece's page (LongValueRef.h); the Jet 3 memo
+//                             reader follows it
 //
 // A table definition (the first page whole, then bytes 8 and up of each page of its chain)
 // keeps the table's header from offset 8 up to its first real-index entry:
@@ -132,6 +134,8 @@ inline constexpr JetFormat kJet4Format{
 // The header kept per table ends where the real-index entries begin.
 static_assert(kJet3Format.tdefHeaderAt + kJet3Format.tdefHeaderSize == kJet3Format.tdefRealIndexesAt);
 static_assert(kJet4Format.tdefHeaderAt + kJet4Format.tdefHeaderSize == kJet4Format.tdefRealIndexesAt);
+// A column entry of either generation fits the Jet 4 entry's size (ColumnDef::entry).
+static_assert(kJet3Format.column.size <= kJet4Format.column.size);
 
 // The largest page size of either generation.
 inline constexpr uint32_t kMaxPageSize = kJet4Format.pageSize;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 #include "reader/Mdb3_Info.h"
 #include "reader/Mdb_Info.h"
@@ -22,12 +21,6 @@ Mdb_Info::Mdb_Info() : MdbParent(4, kJet4Format.pageSize) {}
 Mdb_Info::~Mdb_Info() = default;
 Mdb3_Info::Mdb3_Info() : MdbParent(3, kJet3Format.pageSize) {}
 Mdb3_Info::~Mdb3_Info() = default;
-
-static_assert(std::tuple_size_v<decltype(MdbParent::m_tdefHeader3)> == kJet3Format.tdefHeaderSize);
-static_assert(std::tuple_size_v<decltype(MdbParent::m_tdefHeader4)> == kJet4Format.tdefHeaderSize);
-static_assert(std::is_same_v<decltype(TableCopy::header3), decltype(MdbParent::m_tdefHeader3)>);
-static_assert(std::is_same_v<decltype(TableCopy::header4), decltype(MdbParent::m_tdefHeader4)>);
-static_assert(std::is_same_v<decltype(TableCopy::columnEntries)::value_type, decltype(ColumnDef::entry)>);
 
 namespace {
 

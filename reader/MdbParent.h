@@ -29,9 +29,9 @@
 // The current table as row formatting reads it: the table-definition header, the column
 // entries and the text code page (MdbParent::CopyTable).
 struct TableCopy {
-    std::array<uint8_t, 35> header3{};
-    std::array<uint8_t, 55> header4{};
-    std::vector<std::array<uint8_t, 25>> columnEntries;
+    std::array<uint8_t, kJet3Format.tdefHeaderSize> header3{};
+    std::array<uint8_t, kJet4Format.tdefHeaderSize> header4{};
+    std::vector<std::array<uint8_t, kJet4Format.column.size>> columnEntries;
     uint16_t codePage = 0;
 };
 
@@ -107,6 +107,9 @@ public:
     void SetTdefColumnCount(uint16_t count);
     // True when pages of this file are encoded and ReadPage decodes them.
     bool IsEncoded() const { return EffectiveKey() != 0; }
+    // True when ReadPage decodes the pages: an encoded file, unless foreign bytes lie in front
+    // of its Jet 4 pages, which are then read as stored.
+    bool DecodesPages() const { return IsEncoded() && (m_nGeneration == 3 || m_nBaseOffset == 0); }
     void CloseFile() { m_file.Close(); }
     // Code page of Jet 3 text (the header's, or one the user chose); 0 reads one byte per
     // character as ISO 8859-1.
@@ -129,8 +132,10 @@ public:
     TableCopy CopyTable() const;
     bool HoldsTable(const TableCopy& copy) const;
     void RestoreTable(const TableCopy& copy);
-    // Why the last ParseTableDef of this reader returned false (None after one that did not).
+    // Why the last ParseTableDef of this reader returned false (None after one that did not),
+    // and why the last CrackRow gave no cells.
     TableDefRefusal LastTableDefRefusal() const { return m_tdefRefusal; }
+    CrackRefusal LastCrackRefusal() const { return m_crackRefusal; }
     // Installs the fixed column layout of the Jet 4 query catalog in place of the current
     // table's columns (CatalogColumns.h); false, and nothing changed, in a Jet 3 reader.
     bool LoadQueryCatalogLayout();
@@ -153,8 +158,8 @@ public:
 
     // ---- reader state ----
     CReadOnlyFile m_file;
-    std::array<uint8_t, 55> m_tdefHeader4{};
-    std::array<uint8_t, 35> m_tdefHeader3{};
+    std::array<uint8_t, kJet4Format.tdefHeaderSize> m_tdefHeader4{};
+    std::array<uint8_t, kJet3Format.tdefHeaderSize> m_tdefHeader3{};
     uint16_t m_nPageRows = 0;
     int32_t m_nCurrentPage = 0;
     IReaderLink* m_pFrame = nullptr;  // owner link: progress messages and the stop request
@@ -187,11 +192,17 @@ protected:
     }
     // The key that ReadPage decodes with: 0 for a plain file.
     uint32_t EffectiveKey() const;
-    // Notes why a table definition is refused; returns false for ParseTableDef to return.
+    // Notes why a table definition or a row is refused; returns what ParseTableDef or
+    // CrackRow then returns.
     bool RefuseTableDef(TableDefRefusal refusal)
     {
         m_tdefRefusal = refusal;
         return false;
+    }
+    RowCells RefuseRow(CrackRefusal refusal)
+    {
+        m_crackRefusal = refusal;
+        return {};
     }
     // Forget which page the buffer holds (call after writing into the buffer).
     void InvalidatePageCache()
@@ -204,6 +215,7 @@ protected:
     const uint32_t m_nPageSize;
     const JetFormat& m_format;
     TableDefRefusal m_tdefRefusal = TableDefRefusal::None;
+    CrackRefusal m_crackRefusal = CrackRefusal::None;
 
 private:
     bool ReadRawPage(int64_t page);

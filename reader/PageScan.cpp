@@ -68,7 +68,7 @@ std::shared_ptr<std::vector<int32_t>> MdbParent::ScanAllPages()
     // Holes are taken as empty pages only where a page is read as stored; a decoded hole
     // is what the decoding makes of zeros.
     CHoleRuns holes(m_file);
-    const bool plainReads = EffectiveKey() == 0 || (m_nGeneration != 3 && m_nBaseOffset != 0);
+    const bool plainReads = !DecodesPages();
     const uint64_t base = m_nGeneration == 3 ? 0 : static_cast<uint64_t>(m_nBaseOffset);
     bool holePage = false;
     for (uint64_t i = 0; i < scanned; ++i) {

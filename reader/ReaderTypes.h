@@ -41,7 +41,7 @@ enum : int {
 // 18 in Jet 3), the stored name length and the cleaned name. The accessors read the
 // entry fields where the column's generation keeps them (JetFormat.h).
 struct ColumnDef {
-    std::array<uint8_t, 25> entry{};
+    std::array<uint8_t, kJet4Format.column.size> entry{};
     uint16_t nameLength = 0;
     std::u16string name;
     bool jet3 = false;
@@ -73,6 +73,18 @@ private:
     {
         return jet3 ? kJet3Format.column.*field : kJet4Format.column.*field;
     }
+};
+
+// Why CrackRow gave a row no cells (MdbParent::LastCrackRefusal). A row that the cracker
+// splits only in part (values past the page's end) is no refusal: its cells are null.
+enum class CrackRefusal : uint8_t {
+    None,
+    NoColumns,               // the current table has no columns, or more than a row holds
+    StartOffPage,            // the row's first byte lies outside the page
+    PageUnreadable,          // the row's page cannot be read
+    NoColumnCount,           // the row's column count is 0
+    MaskOffPage,             // the row's null mask would lie outside the page
+    VariableOffsetsOffPage,  // the row's variable-length offsets would lie outside the page
 };
 
 // Why a table definition could not be read (MdbParent::LastTableDefRefusal).

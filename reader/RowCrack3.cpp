@@ -17,26 +17,27 @@
 RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
 {
     const std::vector<ColumnDef>& columns = m_columns3;
+    m_crackRefusal = CrackRefusal::None;
     const size_t count = TdefColumnCount();
     if (count == 0 || count > 255 || count > columns.size())
-        return {};
+        return RefuseRow(CrackRefusal::NoColumns);
     if (start < 0 || start == kJet3Format.pageSize)
-        return {};
+        return RefuseRow(CrackRefusal::StartOffPage);
     if (start > kJet3Format.pageSize)
         start %= kJet3Format.pageSize;
     if (!ReadPage(m_nCurrentPage))
-        return {};
+        return RefuseRow(CrackRefusal::PageUnreadable);
     const uint8_t* page = m_pPageBuffer.get();
     int64_t S = start;
     const int64_t E = end;
 
     const uint8_t rowCols = page[S];
     if (rowCols == 0)
-        return {};
+        return RefuseRow(CrackRefusal::NoColumnCount);
     const int64_t maskSize = (static_cast<int64_t>(rowCols) - 1) / 8 + 1;
     const int64_t maskStart = E - maskSize + 1;
     if (maskStart < 0 || maskStart > kJet3Format.pageSize)
-        return {};
+        return RefuseRow(CrackRefusal::MaskOffPage);
 
     size_t varColumns = 0;
     for (size_t j = 0; j < count; ++j)
@@ -47,11 +48,11 @@ RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
     const int64_t countPos = E - maskSize;
     if (varColumns > 0) {
         if (countPos < 0 || countPos >= kJet3Format.pageSize)
-            return {};
+            return RefuseRow(CrackRefusal::VariableOffsetsOffPage);
         rowVarCols = page[countPos];
         const int64_t varArea = countPos - 1 - rowVarCols;
         if (varArea < 0 || varArea > kJet3Format.pageSize)
-            return {};
+            return RefuseRow(CrackRefusal::VariableOffsetsOffPage);
     }
 
     RowCells cells(count);

@@ -16,11 +16,14 @@
 RowCells Mdb_Info::CrackRow(int64_t start, int64_t end)
 {
     const std::vector<ColumnDef>& columns = m_columns4;
+    m_crackRefusal = CrackRefusal::None;
     const size_t count = TdefColumnCount();
     if (count == 0 || count > 255 || count > columns.size())
-        return {};
-    if (start < 0 || start >= kJet4Format.pageSize || !ReadPage(m_nCurrentPage))
-        return {};
+        return RefuseRow(CrackRefusal::NoColumns);
+    if (start < 0 || start >= kJet4Format.pageSize)
+        return RefuseRow(CrackRefusal::StartOffPage);
+    if (!ReadPage(m_nCurrentPage))
+        return RefuseRow(CrackRefusal::PageUnreadable);
     const uint8_t* page = m_pPageBuffer.get();
     const int64_t S = start;
     const int64_t E = end;

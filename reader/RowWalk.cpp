@@ -44,7 +44,7 @@ namespace {
 // at the page end (offset = page size) holds no bytes; the record list has always read it
 // from the page's first byte up to its end, the offset taken within the page, and a
 // "Deleted Record" line of what those bytes give stays in its grids. Taking it as no row
-// would drop that line from six tables of the fixtures.
+// would drop that line from six tables of the shared fixtures.
 void WalkBounds(const RowLocation& row, uint32_t pageSize, int64_t& start, int64_t& end)
 {
     start = row.start == pageSize && row.Deleted() ? 0 : row.start;

@@ -178,6 +178,42 @@ TEST_P(RowTest, RowsAreSplitIntoCells)
     EXPECT_TRUE(r->GetRow(Gen() == 3 ? 1019 : 2040).empty());
 }
 
+// A row that gives no cells says why (LastCrackRefusal); one split only in part is no refusal.
+TEST_P(RowTest, RowsWithoutCellsNameTheReason)
+{
+    CJetImage image = SampleImage(Gen());
+    auto r = image.Open();
+    const int64_t S = image.RowStart(5, 0);
+    const int64_t pageSize = image.PageSize();
+    EXPECT_TRUE(r->CrackRow(S, pageSize - 1).empty());
+    EXPECT_EQ(r->LastCrackRefusal(), CrackRefusal::NoColumns);  // no table parsed yet
+    ASSERT_TRUE(r->ParseTableDef(2));
+    ASSERT_TRUE(r->GotoTablePage(2, 1));
+    struct Case {
+        const char* what;
+        int64_t start;
+        int64_t end;
+        CrackRefusal jet3;
+        CrackRefusal jet4;
+    };
+    const std::vector<Case> cases = {
+        {"a whole row", S, pageSize - 1, CrackRefusal::None, CrackRefusal::None},
+        {"a negative start", -1, pageSize - 1, CrackRefusal::StartOffPage, CrackRefusal::StartOffPage},
+        {"a start at the page end", pageSize, pageSize - 1, CrackRefusal::StartOffPage, CrackRefusal::StartOffPage},
+        // Zero bytes of the free space: Jet 3 reads a column count of 0 there; Jet 4 reads a
+        // row of null cells.
+        {"a start in the free space", 100, 200, CrackRefusal::NoColumnCount, CrackRefusal::None},
+        {"an end before the page", S, -5, CrackRefusal::MaskOffPage, CrackRefusal::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RowCells cells = r->CrackRow(c.start, c.end);
+        const CrackRefusal expected = Gen() == 3 ? c.jet3 : c.jet4;
+        EXPECT_EQ(r->LastCrackRefusal(), expected);
+        EXPECT_EQ(cells.empty(), expected != CrackRefusal::None);
+    }
+}
+
 TEST_P(RowTest, SlotZeroEndsAtThePageEnd)
 {
     // The row-count word before slot 0's entry is not a row end: a page with 1000 slots
