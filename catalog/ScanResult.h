@@ -51,13 +51,12 @@ struct ScannedTable {
     int32_t page = 0;           // table-definition page
     bool deleted = false;       // its catalog row is deleted; its definition and rows remain
     // The columns that the record grid shows, in stored order (at most kMaxRecordColumns);
-    // empty when the definition cannot be read.
+    // empty when the definition cannot be read (definitionRead false).
     std::vector<ScannedColumn> columns;
     bool definitionRead = false;
     std::vector<ScannedIndex> indexes;
 };
 
-// Query types: the flag of the query's type row.
 struct ScannedQuery {
     std::u16string name;        // as the catalog names it ("Query_<n>" for a nameless one)
     std::u16string listedName;  // " (deleted)" after a deleted one
@@ -91,6 +90,4 @@ struct CScanResult {
     // A chosen file version that the header contradicts; empty otherwise.
     std::u16string versionWarning;
 
-    const ScannedTable* FindTable(int32_t page) const;
-    const ScannedQuery* FindQuery(int32_t id) const;
 };
