@@ -89,5 +89,4 @@ struct CScanResult {
     bool catalogUnreadable = false;
     // A chosen file version that the header contradicts; empty otherwise.
     std::u16string versionWarning;
-
 };
