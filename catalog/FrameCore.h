@@ -12,6 +12,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "catalog/FrameUi.h"
@@ -266,9 +268,14 @@ private:
     int32_t QueryTypeOf(int32_t id) const;
     // Lists the deleted tables after the live ones, with " (deleted)" after their names.
     void AppendDeletedTables(CTableListBuilder& builder);
-    void CollectIndexes();
+    // Per table-definition page: whether its definition could be read, and its columns.
+    using DefinitionsRead = std::unordered_map<int32_t, std::pair<bool, std::vector<ScannedColumn>>>;
+    // Reads the definitions of the listed tables (the first kIndexedTableLimit) with their
+    // indexes, noting each definition's columns in `read`.
+    void CollectIndexes(DefinitionsRead& read);
     // The table list, its definitions' columns and the collected indexes into the result.
-    void PublishTables();
+    // `definitions`: those read already; the others are read here.
+    void PublishTables(DefinitionsRead definitions);
     // The columns of the reader's current table as the grid heads them.
     std::vector<ScannedColumn> CurrentColumns();
 

@@ -44,7 +44,7 @@ bool CFrameCore::ListScannedTables(int build)
         m_tableList.push_back(TableEntry{page, name, false, name});
     }
     if (build != 0) {
-        PublishTables();
+        PublishTables({});
         DrawTables();
     }
     m_ui.ProgressSetPos(count);

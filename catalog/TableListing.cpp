@@ -177,8 +177,9 @@ bool CFrameCore::ListTables(int build)
         AppendLog(MSG_CATALOG_UNREADABLE);
 
     if (build != 0) {
-        CollectIndexes();
-        PublishTables();
+        DefinitionsRead read;
+        CollectIndexes(read);
+        PublishTables(std::move(read));
         DrawTables();
     }
     m_ui.ProgressSetPos(rowCount);
@@ -213,7 +214,7 @@ void CFrameCore::AppendDeletedTables(CTableListBuilder& builder)
     }
 }
 
-void CFrameCore::CollectIndexes()
+void CFrameCore::CollectIndexes(DefinitionsRead& read)
 {
     MdbParent& reader = *m_pReader;
     reader.m_indexes.clear();
@@ -222,8 +223,11 @@ void CFrameCore::CollectIndexes()
     for (size_t i = 0; i < limit; ++i)
         if (m_tableList[i].id > 0)
             m_indexedTablePages.insert(m_tableList[i].id);
-    for (const int32_t page : m_indexedTablePages)
-        reader.ParseTableDef(page);
+    // The columns of each definition read here go into the result too, so that it is read once.
+    for (const int32_t page : m_indexedTablePages) {
+        const bool parsed = reader.ParseTableDef(page);
+        read[page] = {parsed, parsed ? CurrentColumns() : std::vector<ScannedColumn>()};
+    }
     reader.m_bCollectIndexes = 0;
 }
 
@@ -245,7 +249,7 @@ std::vector<ScannedColumn> CFrameCore::CurrentColumns()
     return columns;
 }
 
-void CFrameCore::PublishTables()
+void CFrameCore::PublishTables(DefinitionsRead definitions)
 {
     MdbParent& reader = *m_pReader;
     // The indexes of each table page, in the order the definitions hold them.
@@ -254,7 +258,6 @@ void CFrameCore::PublishTables()
         indexesByTable[index.tablePage].push_back(&index);
 
     // Each definition is read once, however many entries name its page.
-    std::unordered_map<int32_t, std::pair<bool, std::vector<ScannedColumn>>> definitions;
     std::vector<ScannedTable> tables;
     tables.reserve(m_tableList.size());
     for (size_t m = 0; m < m_tableList.size(); ++m) {
