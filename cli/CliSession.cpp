@@ -102,21 +102,29 @@ CFrameCore::SaveLogResult CCliSession::SaveLog()
     return result;
 }
 
-const ScannedTable* CCliSession::FindTable(const std::string& name, const CliOptions& options)
+namespace {
+
+// The listed names of a result's tables or queries, in their order.
+template <class Item>
+std::vector<std::u16string> ListedNames(const std::vector<Item>& items)
 {
     std::vector<std::u16string> names;
-    for (const ScannedTable& table : Result().tables)
-        names.push_back(table.listedName);
-    const int found = FindListed(names, name, true, options);
+    for (const Item& item : items)
+        names.push_back(item.listedName);
+    return names;
+}
+
+}  // namespace
+
+const ScannedTable* CCliSession::FindTable(const std::string& name, const CliOptions& options)
+{
+    const int found = FindListed(ListedNames(Result().tables), name, true, options);
     return found < 0 ? nullptr : &Result().tables[static_cast<size_t>(found)];
 }
 
 const ScannedQuery* CCliSession::FindQuery(const std::string& name, const CliOptions& options)
 {
-    std::vector<std::u16string> names;
-    for (const ScannedQuery& query : Result().queries)
-        names.push_back(query.listedName);
-    const int found = FindListed(names, name, false, options);
+    const int found = FindListed(ListedNames(Result().queries), name, false, options);
     return found < 0 ? nullptr : &Result().queries[static_cast<size_t>(found)];
 }
 
