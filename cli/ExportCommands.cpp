@@ -20,8 +20,8 @@
 namespace {
 
 const char* const kDeletedRowsHelp =
-    "  --hide-deleted       leave out the rows marked as deleted and the pagelens_status\n"
-    "                       column (and the tables that the catalog marks as deleted)\n";
+    "  --hide-deleted       leave out the deleted and orphaned rows and their tables (and\n"
+    "                       the tables that the catalog marks as deleted)\n";
 const char* const kExportExitHelp = "\nExit status: 0 done, 1 failed (the reason is printed), 2 usage error, 3 no such table.\n";
 
 std::string Help(const char* head, const char* own)
@@ -36,9 +36,15 @@ const CliCommand kExport{
          "Saves the tables of FILE that 'pagelens-cli tables' lists with the same options: their\n"
          "columns and rows (full-precision numbers, exact Currency and Decimal digits, dates as\n"
          "YYYY-MM-DD HH:MM:SS, whole memos and OLE objects), their keys and indexes, the\n"
-         "relationships as foreign keys and the saved queries. A column pagelens_status marks\n"
-         "deleted rows. OUT is written under a temporary name beside it and takes its name only\n"
-         "when complete; FILE is never written.\n",
+         "relationships as foreign keys and the saved queries. A table holds the rows that\n"
+         "'records --hide-deleted' lists; the rows marked as deleted and the orphaned rows go\n"
+         "to a table \"TABLE (deleted rows)\" (in a folder: \"TABLE (deleted rows).csv\"), made\n"
+         "when there are such rows, with the same columns and a last column pagelens_status\n"
+         "(\"Deleted Record\" or \"Orphaned Record\"), without keys or indexes. In SQLite,\n"
+         "Currency and Decimal columns are NUMERIC and their values numbers, except a value of\n"
+         "more than 15 significant digits, which keeps its exact digits as text (the log says\n"
+         "where). OUT is written under a temporary name beside it and takes its name only when\n"
+         "complete; FILE is never written.\n",
          "  --format F           sqlite (a new SQLite database), sql (an SQL script), csv or tsv\n"
          "                       (a folder of one file per table, and queries.sql); by default\n"
          "                       from OUT's name: .sqlite, .sqlite3, .db give sqlite, .sql gives\n"
@@ -53,7 +59,8 @@ const CliCommand kSchema{
     Help("Usage: pagelens-cli schema FILE [TABLE...] [options]\n"
          "Prints the DDL of the export of FILE: CREATE TABLE with the columns and their types,\n"
          "the primary keys and indexes, and the foreign keys, for every table that\n"
-         "'pagelens-cli tables' lists or for the TABLE names given.\n",
+         "'pagelens-cli tables' lists or for the TABLE names given. The tables of deleted rows\n"
+         "that export adds where a table has such rows are not printed.\n",
          "  --dialect D          postgresql (default) or sqlite\n"),
     {"FILE"},
     kOptScan | kOptHideDeleted};
@@ -234,12 +241,14 @@ int RunSchemaCommand(const Args& args)
     CCliSession session;
     if (!session.Scan(options))
         return 1;
-    std::vector<std::u16string> only;
+    ScanSelection only;
     for (const std::string& name : own.tables) {
         const ScannedTable* table = session.FindTable(name, options);
         if (table == nullptr)
             return 3;
-        only.push_back(table->listedName);
+        if (!only.tables)
+            only.tables.emplace();
+        only.tables->push_back(table->listedName);
     }
     const ExportSchema schema =
         CollectExportSchema(session.Result(), session.m_core.Options().showDeletedRecords == 1, only);

@@ -34,10 +34,13 @@ std::string GetDdlTypeName(const ExportColumn& column, SqlDialect dialect)
     case COL_LONG: return pg ? "integer" : "INTEGER";
     case COL_SINGLE: return pg ? "real" : "REAL";
     case COL_DOUBLE: return pg ? "double precision" : "REAL";
-    case COL_CURRENCY: return pg ? "numeric(19,4)" : "TEXT";
+    case COL_CURRENCY:
+        if (!pg)
+            return column.keepsText ? "" : "NUMERIC";
+        return "numeric(19,4)";
     case COL_DECIMAL:
         if (!pg)
-            return "TEXT";
+            return column.keepsText ? "" : "NUMERIC";
         if (column.precision >= 1 && column.precision <= 38 && column.scale <= column.precision)
             return "numeric(" + std::to_string(column.precision) + "," + std::to_string(column.scale) + ")";
         return "numeric";
@@ -59,7 +62,10 @@ std::string BuildCreateTable(const ExportSchema& schema, const ExportTable& tabl
     std::string out = "CREATE TABLE " + QuoteIdentifier(table.name) + " (";
     for (size_t c = 0; c < table.columns.size(); ++c) {
         out += c == 0 ? "\n  " : ",\n  ";
-        out += QuoteIdentifier(table.columns[c].name) + " " + GetDdlTypeName(table.columns[c], dialect);
+        out += QuoteIdentifier(table.columns[c].name);
+        const std::string type = GetDdlTypeName(table.columns[c], dialect);
+        if (!type.empty())
+            out += " " + type;
     }
     if (dialect == SqlDialect::Sqlite) {
         for (const ExportForeignKey& key : table.foreignKeys) {
@@ -71,6 +77,17 @@ std::string BuildCreateTable(const ExportSchema& schema, const ExportTable& tabl
     if (table.columns.empty())
         out += "\n  " + QuoteIdentifier(u"pagelens_no_columns") + (dialect == SqlDialect::Sqlite ? " TEXT" : " text");
     return out + "\n);";
+}
+
+std::vector<std::string> BuildRedeclareStatements(const ExportSchema& schema, const ExportTable& table,
+                                                  const std::u16string& scratch)
+{
+    ExportTable renamed = table;
+    renamed.name = scratch;
+    return {BuildCreateTable(schema, renamed, SqlDialect::Sqlite),
+            "INSERT INTO " + QuoteIdentifier(scratch) + " SELECT * FROM " + QuoteIdentifier(table.name) + ";",
+            "DROP TABLE " + QuoteIdentifier(table.name) + ";",
+            "ALTER TABLE " + QuoteIdentifier(scratch) + " RENAME TO " + QuoteIdentifier(table.name) + ";"};
 }
 
 std::string BuildIndexStatement(const ExportTable& table, const ExportIndex& index, SqlDialect dialect,

@@ -9,14 +9,23 @@
 #include "export/ExportSchema.h"
 #include "export/SqlText.h"
 
-// The column's type in the dialect: SQLite INTEGER, REAL, TEXT or BLOB (Currency and Decimal
-// as TEXT, which keeps every digit); PostgreSQL boolean, smallint, integer, real, double
-// precision, numeric(19,4), numeric(p,s), timestamp, varchar(n), text, uuid or bytea.
+// The column's type in the dialect: SQLite INTEGER, REAL, NUMERIC (Currency and Decimal), TEXT
+// or BLOB, or none for a Currency or Decimal column that keeps text (keepsText: NUMERIC would
+// make SQLite turn a text of digits into a number and lose digits); PostgreSQL boolean,
+// smallint, integer, real, double precision, numeric(19,4), numeric(p,s), timestamp,
+// varchar(n), text, uuid or bytea.
 std::string GetDdlTypeName(const ExportColumn& column, SqlDialect dialect);
 
 // CREATE TABLE "name" (...); without keys. In SQLite the foreign keys are declared here (the
 // load does not check them: foreign key enforcement is off unless a connection turns it on).
 std::string BuildCreateTable(const ExportSchema& schema, const ExportTable& table, SqlDialect dialect);
+
+// SQLite: the statements that give a table that already holds rows the column types of
+// `table` (a column newly marked keepsText): a new table `scratch` of those types takes the
+// rows, the old table goes, the new one takes its name. Foreign keys of other tables name the
+// table, not its storage, and still hold.
+std::vector<std::string> BuildRedeclareStatements(const ExportSchema& schema, const ExportTable& table,
+                                                  const std::u16string& scratch);
 
 // The statement that makes one index after the rows are in: a primary key (PostgreSQL:
 // ALTER TABLE ... ADD CONSTRAINT ... PRIMARY KEY; SQLite: a unique index), a unique or a

@@ -58,6 +58,21 @@ std::u16string CutToUtf8Bytes(const std::u16string& name, size_t bytes)
     return name.substr(0, Utf8FittingUnits(name, bytes));
 }
 
+// "NAME (deleted rows)". A long name is cut first, so that the whole stays apart from the
+// table's own name within PostgreSQL's 63 bytes, with room for " (n)".
+std::u16string DeletedRowsBaseName(const std::u16string& table)
+{
+    static const std::u16string kSuffix = u" (deleted rows)";
+    if (Utf8FittingUnits(table + kSuffix, 63) == table.size() + kSuffix.size())
+        return table + kSuffix;
+    return CutToUtf8Bytes(table, 56 - kSuffix.size()) + kSuffix;
+}
+
+bool Chosen(const std::optional<std::vector<std::u16string>>& chosen, const std::u16string& name)
+{
+    return !chosen || std::find(chosen->begin(), chosen->end(), name) != chosen->end();
+}
+
 }  // namespace
 
 std::u16string UniqueName(const std::u16string& name, std::vector<std::u16string>& taken)
@@ -71,7 +86,7 @@ std::u16string UniqueName(const std::u16string& name, std::vector<std::u16string
     return candidate;
 }
 
-ExportSchema CollectExportSchema(const CScanResult& result, bool statusColumn, const std::vector<std::u16string>& only)
+ExportSchema CollectExportSchema(const CScanResult& result, bool deletedRows, const ScanSelection& selection)
 {
     ExportSchema schema;
 
@@ -79,9 +94,9 @@ ExportSchema CollectExportSchema(const CScanResult& result, bool statusColumn, c
     std::vector<const ScannedTable*> items;
     for (const ScannedTable& table : result.tables)
         items.push_back(&table);
-    if (!only.empty()) {
+    if (selection.tables) {
         std::vector<const ScannedTable*> chosen;
-        for (const std::u16string& name : only)
+        for (const std::u16string& name : *selection.tables)
             for (const ScannedTable* table : items)
                 if (table->listedName == name) {
                     chosen.push_back(table);
@@ -114,13 +129,6 @@ ExportSchema CollectExportSchema(const CScanResult& result, bool statusColumn, c
             column.scale = scanned.scale;
             table.columns.push_back(std::move(column));
         }
-        table.tableColumns = static_cast<int>(table.columns.size());
-        if (statusColumn) {
-            ExportColumn column;
-            column.name = UniqueName(kStatusColumnName, taken);
-            column.status = true;
-            table.columns.push_back(std::move(column));
-        }
         for (const ScannedIndex& index : source->indexes) {
             if (index.foreignKey)
                 continue;
@@ -147,11 +155,18 @@ ExportSchema CollectExportSchema(const CScanResult& result, bool statusColumn, c
         sourceColumns.push_back(std::move(stored));
         schema.tables.push_back(std::move(table));
     }
+    // The tables of deleted rows are named after every table of the file has its name, so
+    // that a table of the file called "X (deleted rows)" keeps it.
+    if (deletedRows)
+        for (ExportTable& table : schema.tables)
+            table.deletedRowsName = UniqueName(DeletedRowsBaseName(table.name), tableNames);
 
     // Relationships: rows of one name are the column pairs of one relationship, taken in the
     // order the catalog holds them.
     std::map<std::u16string, size_t> byName;
     for (auto row = result.relationships.rbegin(); row != result.relationships.rend(); ++row) {
+        if (!Chosen(selection.relationships, row->name))
+            continue;
         auto [it, added] = byName.try_emplace(row->name, schema.relationships.size());
         if (added)
             schema.relationships.push_back(ExportRelationship{row->name, row->table, {}, row->referencedTable, {}});
@@ -165,6 +180,26 @@ ExportSchema CollectExportSchema(const CScanResult& result, bool statusColumn, c
                 return static_cast<int>(t);
         return -1;
     };
+    // A relationship chosen by itself goes only with its tables: one that refers to a table of
+    // the result that the choice leaves out is left out as well.
+    if (selection.relationships && selection.tables) {
+        auto leftOut = [&](const std::u16string& name) {
+            const bool inResult = std::any_of(result.tables.begin(), result.tables.end(),
+                                              [&](const ScannedTable& t) { return t.listedName == name; });
+            return inResult && !Chosen(selection.tables, name);
+        };
+        std::vector<ExportRelationship> kept;
+        for (ExportRelationship& rel : schema.relationships) {
+            const bool fromOut = leftOut(rel.fromTable);
+            if (fromOut || leftOut(rel.toTable)) {
+                schema.notes.push_back(u"Relationship " + rel.name + u" is not saved: its table " +
+                                       (fromOut ? rel.fromTable : rel.toTable) + u" is not saved.");
+                continue;
+            }
+            kept.push_back(std::move(rel));
+        }
+        schema.relationships = std::move(kept);
+    }
     for (const ExportRelationship& rel : schema.relationships) {
         const int from = findTable(rel.fromTable);
         const int to = findTable(rel.toTable);
@@ -184,6 +219,8 @@ ExportSchema CollectExportSchema(const CScanResult& result, bool statusColumn, c
 
     // Queries, as the query list shows them.
     for (const ScannedQuery& scanned : result.queries) {
+        if (!Chosen(selection.queries, scanned.listedName))
+            continue;
         ExportQuery query;
         query.name = scanned.listedName;
         if (const auto rows = result.queryDefinitions.find(scanned.id); rows != result.queryDefinitions.end()) {
@@ -194,4 +231,26 @@ ExportSchema CollectExportSchema(const CScanResult& result, bool statusColumn, c
         schema.queries.push_back(std::move(query));
     }
     return schema;
+}
+
+ExportTable DeletedRowsTable(const ExportTable& table)
+{
+    ExportTable out;
+    out.name = table.deletedRowsName;
+    out.page = table.page;
+    out.columns = table.columns;
+    std::vector<std::u16string> taken;
+    for (const ExportColumn& column : out.columns)
+        taken.push_back(column.name);
+    ExportColumn status;
+    status.name = UniqueName(kStatusColumnName, taken);
+    status.status = true;
+    out.columns.push_back(std::move(status));
+    return out;
+}
+
+bool IsDeletedRow(const ExportTable& table, const std::vector<DataValue>& values)
+{
+    return !table.deletedRowsName.empty() && values.size() > table.columns.size() &&
+           values[table.columns.size()].kind != DataKind::Null;
 }

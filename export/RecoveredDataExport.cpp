@@ -79,9 +79,9 @@ void CRecoveredDataExport::Log(const std::u16string& line)
     m_core.SendLogLine(line);
 }
 
-bool CRecoveredDataExport::BeginExport(const ExportRequest&)
+bool CRecoveredDataExport::BeginExport(const ExportRequest& request)
 {
-    m_schema = CollectExportSchema(m_core.Result(), m_bIncludeDeleted);
+    m_schema = CollectExportSchema(m_core.Result(), m_bIncludeDeleted, request.selection);
     for (const std::u16string& note : m_schema.notes)
         Log(note);
     return true;
@@ -95,6 +95,7 @@ bool CRecoveredDataExport::ExportTable(size_t table, IExportWriter& writer)
     if (!writer.BeginTable(table))
         return false;
     uint64_t rows = 0;
+    uint64_t deletedRows = 0;
     bool failed = false;
     // The writer takes the rows on a second thread while the walk reads the next ones.
     std::optional<CRowPipe> pipe;
@@ -106,15 +107,16 @@ bool CRecoveredDataExport::ExportTable(size_t table, IExportWriter& writer)
         if (!columns.definitionRead)
             return false;
         columnCount = columns.columnCount;
-        pipe.emplace(writer, t.columns.size());
+        // The table's values, then the row's status when deleted rows are saved.
+        pipe.emplace(writer, t.columns.size() + (m_bIncludeDeleted ? 1 : 0));
         return true;
     };
     load.cells = [&](RowCells& cells, int32_t page, int, RowStatus status) {
         std::vector<DataValue>& values = pipe->NextRow();
-        if (!ReadRowValues(reader, cells, page, columnCount, values, static_cast<size_t>(t.tableColumns)))
+        if (!ReadRowValues(reader, cells, page, columnCount, values, t.columns.size()))
             return CFrameCore::RowVerdict::Skipped;
-        if (static_cast<int>(t.columns.size()) > t.tableColumns) {
-            DataValue& mark = values[static_cast<size_t>(t.tableColumns)];
+        if (values.size() > t.columns.size()) {
+            DataValue& mark = values[t.columns.size()];
             const std::u16string_view text = RowStatusText(status);
             mark.kind = text.empty() ? DataKind::Null : DataKind::Text;
             mark.text.assign(text);
@@ -123,7 +125,7 @@ bool CRecoveredDataExport::ExportTable(size_t table, IExportWriter& writer)
             failed = true;
             return CFrameCore::RowVerdict::Stop;
         }
-        ++rows;
+        ++(status == RowStatus::Live ? rows : deletedRows);
         return CFrameCore::RowVerdict::Listed;
     };
     m_core.LoadTable(load);
@@ -135,10 +137,13 @@ bool CRecoveredDataExport::ExportTable(size_t table, IExportWriter& writer)
     }
     if (failed || !writer.EndTable())
         return false;
-    m_nRows += rows;
-    ++m_nTables;
-    if (!m_core.IsStopRequested())
+    m_nRows += rows + deletedRows;
+    m_nTables += deletedRows > 0 ? 2 : 1;
+    if (!m_core.IsStopRequested()) {
         Log(t.name + u"[" + DecimalText(rows) + u"] records saved.");
+        if (deletedRows > 0)
+            Log(t.deletedRowsName + u"[" + DecimalText(deletedRows) + u"] records saved.");
+    }
     return true;
 }
 
@@ -176,7 +181,10 @@ ExportResult CRecoveredDataExport::SaveDatabase(const ExportRequest& request)
             m_core.SetRunning(0);
             return ExportResult::Failed;
         }
-        writer = std::make_unique<COwnedScriptWriter>(file, request.dialect);
+        auto script = std::make_unique<COwnedScriptWriter>(file, request.dialect);
+        const size_t slash = target.TemporaryPath().find_last_of('/');
+        script->SetSpoolFolder(slash == std::string::npos ? "." : target.TemporaryPath().substr(0, slash + 1));
+        writer = std::move(script);
         break;
     }
     case ExportFormat::Csv:

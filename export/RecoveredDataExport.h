@@ -1,8 +1,9 @@
 #pragma once
 // The engine of a save of recovered data, which the viewer's command (SaveCommand) and
 // `pagelens-cli export` both run: after a scan, the tables of its result with the rows that
-// the record list would show, their keys and indexes, the relationships and the queries go
-// into a new SQLite database, an SQL script or a folder of CSV/TSV files. It runs on the
+// the record list shows without deleted records, their keys and indexes, the relationships
+// and the queries go into a new SQLite database, an SQL script or a folder of CSV/TSV files.
+// The deleted and orphaned rows, when saved, go into a table of their own per table. It runs on the
 // worker thread of the frame core like a table load: progress through the progress bar, log
 // lines through the log, and the stop request ends it with nothing written.
 
@@ -23,9 +24,12 @@ struct ExportRequest {
     ExportFormat format = ExportFormat::Sqlite;
     SqlDialect dialect = SqlDialect::PostgreSql;
     bool force = false;
-    // Whether deleted and orphaned rows, and the pagelens_status column that marks them, are
-    // saved; unset: as the scan's "Show Deleted Records" option shows them.
+    // Whether deleted and orphaned rows are saved, in a table "NAME (deleted rows)" with a
+    // pagelens_status column that marks them; unset: as the scan's "Show Deleted Records"
+    // option shows them.
     std::optional<bool> includeDeleted;
+    // The tables, queries and relationships saved; unset lists: all that the scan lists.
+    ScanSelection selection;
 };
 
 enum class ExportResult { Done, Stopped, Failed };
@@ -44,7 +48,7 @@ public:
     const std::string& Error() const { return m_strError; }
     // Number of rows written by the last save.
     uint64_t RowsWritten() const { return m_nRows; }
-    // Number of tables saved by the last save.
+    // Number of tables saved by the last save (the tables of deleted rows among them).
     size_t TablesWritten() const { return m_nTables; }
 
 private:

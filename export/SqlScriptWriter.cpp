@@ -1,5 +1,8 @@
 #include "export/SqlScriptWriter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "export/Ddl.h"
 #include "cmake/PagelensVersion.h"
 #include "reader/ReaderTypes.h"
@@ -10,7 +13,11 @@ CSqlScriptWriter::CSqlScriptWriter(FILE* out, SqlDialect dialect, bool withData)
 {
 }
 
-CSqlScriptWriter::~CSqlScriptWriter() = default;
+CSqlScriptWriter::~CSqlScriptWriter()
+{
+    if (m_pSpool != nullptr)
+        std::fclose(m_pSpool);
+}
 
 bool CSqlScriptWriter::Put(const std::string& text)
 {
@@ -34,50 +41,128 @@ bool CSqlScriptWriter::Begin(const ExportSchema& schema)
     return Put(head);
 }
 
+void CSqlScriptWriter::StartTarget(Target& target, const ExportTable& table)
+{
+    target.table = table;
+    target.widened.assign(table.columns.size(), false);
+    target.numbers = std::make_unique<CSqliteNumberColumns>(table);
+}
+
 bool CSqlScriptWriter::BeginTable(size_t table)
 {
     m_nTable = table;
     const ExportTable& t = m_pSchema->tables[table];
     m_pKeys = std::make_unique<CUniqueKeys>(t);
-    m_strInsert = "INSERT INTO " + QuoteIdentifier(t.name) + " VALUES (";
-    m_widened.assign(t.columns.size(), false);
+    StartTarget(m_live, t);
+    m_deleted.numbers.reset();
     return true;
 }
 
-bool CSqlScriptWriter::WriteRow(const std::vector<DataValue>& values)
+void CSqlScriptWriter::RowStatements(Target& target, const std::vector<DataValue>& values, bool alter,
+                                     std::string& line)
 {
-    m_pKeys->Add(values);
-    const ExportTable& t = m_pSchema->tables[m_nTable];
-    std::string& line = m_strLine;  // reused from row to row
+    ExportTable& t = target.table;
     line.clear();
     // A text longer than its column's stated size (damaged rows) widens the column to text
     // instead of failing the load.
     if (m_dialect == SqlDialect::PostgreSql) {
         for (size_t c = 0; c < values.size() && c < t.columns.size(); ++c) {
-            const ExportColumn& column = t.columns[c];
-            if (m_widened[c] || column.status || column.type != COL_TEXT || column.textLength == 0 ||
+            ExportColumn& column = t.columns[c];
+            if (target.widened[c] || column.status || column.type != COL_TEXT || column.textLength == 0 ||
                 values[c].kind != DataKind::Text || CodePointCount(values[c].text) <= column.textLength)
                 continue;
-            m_widened[c] = true;
-            line += "ALTER TABLE " + QuoteIdentifier(t.name) + " ALTER COLUMN " + QuoteIdentifier(column.name) +
-                    " TYPE text;\n";
+            target.widened[c] = true;
+            if (alter)
+                line += "ALTER TABLE " + QuoteIdentifier(t.name) + " ALTER COLUMN " + QuoteIdentifier(column.name) +
+                        " TYPE text;\n";
+            else
+                column.textLength = 0;
         }
+    } else if (target.numbers->Check(values, t) && alter) {
+        // A value of more digits than a number keeps: the column is declared again, without
+        // NUMERIC, before the value goes in.
+        std::vector<std::u16string> names{kQueriesTableName, kRelationshipsTableName};
+        for (const ExportTable& other : m_pSchema->tables) {
+            names.push_back(other.name);
+            names.push_back(other.deletedRowsName);
+        }
+        for (const std::string& statement : BuildRedeclareStatements(*m_pSchema, t, UniqueName(u"pagelens_redeclared", names)))
+            line += statement + "\n";
     }
-    line += m_strInsert;
-    for (size_t c = 0; c < values.size(); ++c) {
+    line += "INSERT INTO " + QuoteIdentifier(t.name) + " VALUES (";
+    for (size_t c = 0; c < values.size() && c < t.columns.size(); ++c) {
         if (c > 0)
             line += ", ";
         line += SqlLiteral(values[c], m_dialect);
     }
     line += ");\n";
-    return Put(line);
+}
+
+bool CSqlScriptWriter::WriteRow(const std::vector<DataValue>& values)
+{
+    if (!IsDeletedRow(m_pSchema->tables[m_nTable], values)) {
+        m_pKeys->Add(values);
+        RowStatements(m_live, values, true, m_strLine);
+        return Put(m_strLine);
+    }
+    if (!m_deleted.numbers) {
+        StartTarget(m_deleted, DeletedRowsTable(m_pSchema->tables[m_nTable]));
+        if (!OpenSpool())
+            return Fail("the deleted rows could not be held for the script");
+    }
+    RowStatements(m_deleted, values, false, m_strLine);
+    if (std::fwrite(m_strLine.data(), 1, m_strLine.size(), m_pSpool) != m_strLine.size())
+        return Fail("the deleted rows could not be held for the script");
+    return true;
+}
+
+bool CSqlScriptWriter::OpenSpool()
+{
+    if (m_pSpool != nullptr)
+        return true;
+    if (!m_strSpoolFolder.empty()) {
+        // A file without a name in the target's folder: it goes when it is closed.
+        const int fd = ::open(m_strSpoolFolder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0 && (m_pSpool = ::fdopen(fd, "w+b")) == nullptr)
+            ::close(fd);
+    }
+    if (m_pSpool == nullptr)
+        m_pSpool = std::tmpfile();
+    return m_pSpool != nullptr;
+}
+
+bool CSqlScriptWriter::FlushSpool()
+{
+    if (!m_deleted.numbers)
+        return true;
+    for (const std::u16string& note : m_deleted.numbers->Notes(m_deleted.table))
+        Log(note);
+    m_deleted.numbers.reset();
+    bool ok = Put(BuildCreateTable(*m_pSchema, m_deleted.table, m_dialect) + "\n") && std::fflush(m_pSpool) == 0 &&
+              std::fseek(m_pSpool, 0, SEEK_SET) == 0;
+    char buffer[1 << 16];
+    while (ok) {
+        const size_t n = std::fread(buffer, 1, sizeof buffer, m_pSpool);
+        if (n == 0) {
+            ok = !std::ferror(m_pSpool);
+            break;
+        }
+        ok = Put(std::string(buffer, n));
+    }
+    std::fclose(m_pSpool);
+    m_pSpool = nullptr;
+    return ok ? Put("\n") : Fail("the script could not be written");
 }
 
 bool CSqlScriptWriter::EndTable()
 {
     m_unique[m_nTable] = m_pKeys->Unique();
     m_pKeys.reset();
-    return Put("\n");
+    if (m_live.numbers)
+        for (const std::u16string& note : m_live.numbers->Notes(m_live.table))
+            Log(note);
+    m_live.numbers.reset();
+    return Put("\n") && FlushSpool();
 }
 
 bool CSqlScriptWriter::Finish()

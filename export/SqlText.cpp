@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "export/SqliteNumbers.h"
 #include "reader/TextUtil.h"
 
 namespace {
@@ -81,9 +82,16 @@ std::string SqlLiteral(const DataValue& value, SqlDialect dialect)
             return pg ? (value.real < 0 ? "'-Infinity'" : "'Infinity'") : (value.real < 0 ? "-9e999" : "9e999");
         return RealText(value.real);
     case DataKind::Decimal:
-        // PostgreSQL takes the digits as a numeric constant; SQLite keeps them as text.
-        if (pg && value.text.find_first_not_of(u"-.0123456789") == std::u16string::npos && !value.text.empty())
-            return Ascii(value.text);
+        // PostgreSQL takes the digits as a numeric constant, exact; SQLite a number when it
+        // keeps every digit, else the text.
+        if (pg) {
+            if (value.text.find_first_not_of(u"-.0123456789") == std::u16string::npos && !value.text.empty())
+                return Ascii(value.text);
+        } else if (const SqliteNumber number = SqliteNumberOf(value.text); number.form == SqliteNumber::Form::Integer) {
+            return std::to_string(number.integer);
+        } else if (number.form == SqliteNumber::Form::Real) {
+            return RealText(number.real);
+        }
         return QuoteLiteral(value.text);
     case DataKind::Binary:
         return pg ? "'\\x" + Hex(value.bytes) + "'" : "X'" + Hex(value.bytes) + "'";

@@ -18,7 +18,8 @@ std::string QuoteIdentifier(std::u16string_view name);
 std::string QuoteLiteral(std::u16string_view text);
 
 // A value as an SQL literal of the dialect: NULL, numbers, 'text', booleans and binary
-// literals (X'..' in SQLite, '\x..' bytea in PostgreSQL).
+// literals (X'..' in SQLite, '\x..' bytea in PostgreSQL). Currency and Decimal: PostgreSQL's
+// exact numeric constant; in SQLite the number of SqliteNumberOf, or the text.
 std::string SqlLiteral(const DataValue& value, SqlDialect dialect);
 
 // Number of characters (code points) of a UTF-16 text.

@@ -68,7 +68,8 @@ CSqliteWriter::CSqliteWriter(std::string path) : m_strPath(std::move(path)) {}
 
 CSqliteWriter::~CSqliteWriter()
 {
-    sqlite3_finalize(m_pInsert);
+    sqlite3_finalize(m_live.insert);
+    sqlite3_finalize(m_deleted.insert);
     if (m_pDb != nullptr)
         sqlite3_close_v2(m_pDb);
 }
@@ -120,77 +121,140 @@ bool CSqliteWriter::Begin(const ExportSchema& schema)
     return true;
 }
 
-bool CSqliteWriter::BeginTable(size_t table)
+bool CSqliteWriter::PrepareInsert(Target& target)
 {
-    m_nTable = table;
-    const ExportTable& t = m_pSchema->tables[table];
-    m_pKeys = std::make_unique<CUniqueKeys>(t);
-    std::string sql = "INSERT INTO " + QuoteIdentifier(t.name) + " VALUES (";
-    const size_t count = std::max<size_t>(t.columns.size(), 1);
+    sqlite3_finalize(target.insert);
+    target.insert = nullptr;
+    std::string sql = "INSERT INTO " + QuoteIdentifier(target.table.name) + " VALUES (";
+    const size_t count = std::max<size_t>(target.table.columns.size(), 1);
     for (size_t i = 0; i < count; ++i)
         sql += i == 0 ? "?" : ", ?";
     sql += ");";
-    sqlite3_finalize(m_pInsert);
-    m_pInsert = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(m_pDb, sql.c_str(), static_cast<int>(sql.size()), &m_pInsert, &tail) != SQLITE_OK ||
+    if (sqlite3_prepare_v2(m_pDb, sql.c_str(), static_cast<int>(sql.size()), &target.insert, &tail) != SQLITE_OK ||
         !IsEmptyTail(tail))
         return Fail(sqlite3_errmsg(m_pDb));
     return true;
 }
 
+bool CSqliteWriter::BeginTable(size_t table)
+{
+    m_nTable = table;
+    const ExportTable& t = m_pSchema->tables[table];
+    m_pKeys = std::make_unique<CUniqueKeys>(t);
+    m_live.table = t;
+    m_live.numbers = std::make_unique<CSqliteNumberColumns>(t);
+    return PrepareInsert(m_live);
+}
+
 bool CSqliteWriter::WriteRow(const std::vector<DataValue>& values)
 {
-    m_pKeys->Add(values);
-    sqlite3_reset(m_pInsert);
+    if (!IsDeletedRow(m_pSchema->tables[m_nTable], values)) {
+        m_pKeys->Add(values);
+        return Insert(m_live, values);
+    }
+    if (m_deleted.insert == nullptr) {
+        m_deleted.table = DeletedRowsTable(m_pSchema->tables[m_nTable]);
+        m_deleted.numbers = std::make_unique<CSqliteNumberColumns>(m_deleted.table);
+        if (!Execute(BuildCreateTable(*m_pSchema, m_deleted.table, SqlDialect::Sqlite)) || !PrepareInsert(m_deleted))
+            return false;
+        m_deletedTables.push_back(m_deleted.table.name);
+    }
+    return Insert(m_deleted, values);
+}
+
+bool CSqliteWriter::Insert(Target& target, const std::vector<DataValue>& values)
+{
+    if (target.numbers->Check(values, target.table)) {
+        // A value of more digits than a number keeps: the column is declared again, without
+        // NUMERIC, before the value goes in (the rows already in keep their numbers).
+        std::vector<std::u16string> names{kQueriesTableName, kRelationshipsTableName};
+        for (const ExportTable& t : m_pSchema->tables) {
+            names.push_back(t.name);
+            names.push_back(t.deletedRowsName);
+        }
+        const std::u16string scratch = UniqueName(u"pagelens_redeclared", names);
+        sqlite3_finalize(target.insert);
+        target.insert = nullptr;
+        for (const std::string& statement : BuildRedeclareStatements(*m_pSchema, target.table, scratch))
+            if (!Execute(statement))
+                return false;
+        if (!PrepareInsert(target))
+            return false;
+    }
+    sqlite3_stmt* insert = target.insert;
+    sqlite3_reset(insert);
     // Every parameter is bound anew below; texts and blobs stay in place until the step
     // (SQLITE_STATIC): the UTF-8 texts in m_texts, the blobs in `values`.
-    const int parameters = sqlite3_bind_parameter_count(m_pInsert);
-    if (m_texts.size() < values.size())
-        m_texts.resize(values.size());
-    for (int p = static_cast<int>(values.size()) + 1; p <= parameters; ++p)
-        sqlite3_bind_null(m_pInsert, p);
-    for (size_t i = 0; i < values.size() && i < static_cast<size_t>(parameters); ++i) {
+    const int parameters = sqlite3_bind_parameter_count(insert);
+    const size_t count = std::min(values.size(), static_cast<size_t>(parameters));
+    if (m_texts.size() < count)
+        m_texts.resize(count);
+    for (int p = static_cast<int>(count) + 1; p <= parameters; ++p)
+        sqlite3_bind_null(insert, p);
+    for (size_t i = 0; i < count; ++i) {
         const DataValue& v = values[i];
         const int p = static_cast<int>(i) + 1;
-        int rc = SQLITE_OK;
-        switch (v.kind) {
-        case DataKind::Null:
-            rc = sqlite3_bind_null(m_pInsert, p);
-            break;
-        case DataKind::Integer:
-        case DataKind::Boolean:
-            rc = sqlite3_bind_int64(m_pInsert, p, v.integer);
-            break;
-        case DataKind::Real:
-            rc = sqlite3_bind_double(m_pInsert, p, v.real);
-            break;
-        case DataKind::Binary:
-            rc = v.bytes.empty() ? sqlite3_bind_zeroblob(m_pInsert, p, 0)
-                                 : sqlite3_bind_blob64(m_pInsert, p, v.bytes.data(), v.bytes.size(), SQLITE_STATIC);
-            break;
-        default: {
+        auto bindText = [&] {
             std::string& text = m_texts[i];
             text.clear();
             AppendU16AsUtf8(text, v.text);
-            rc = sqlite3_bind_text64(m_pInsert, p, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+            return sqlite3_bind_text64(insert, p, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+        };
+        int rc = SQLITE_OK;
+        switch (v.kind) {
+        case DataKind::Null:
+            rc = sqlite3_bind_null(insert, p);
+            break;
+        case DataKind::Integer:
+        case DataKind::Boolean:
+            rc = sqlite3_bind_int64(insert, p, v.integer);
+            break;
+        case DataKind::Real:
+            rc = sqlite3_bind_double(insert, p, v.real);
+            break;
+        case DataKind::Binary:
+            rc = v.bytes.empty() ? sqlite3_bind_zeroblob(insert, p, 0)
+                                 : sqlite3_bind_blob64(insert, p, v.bytes.data(), v.bytes.size(), SQLITE_STATIC);
+            break;
+        case DataKind::Decimal: {
+            const SqliteNumber number = SqliteNumberOf(v.text);
+            if (number.form == SqliteNumber::Form::Integer)
+                rc = sqlite3_bind_int64(insert, p, number.integer);
+            else if (number.form == SqliteNumber::Form::Real)
+                rc = sqlite3_bind_double(insert, p, number.real);
+            else
+                rc = bindText();
             break;
         }
+        default:
+            rc = bindText();
+            break;
         }
         if (rc != SQLITE_OK)
             return Fail(sqlite3_errmsg(m_pDb));
     }
-    if (sqlite3_step(m_pInsert) != SQLITE_DONE)
+    if (sqlite3_step(insert) != SQLITE_DONE)
         return Fail(sqlite3_errmsg(m_pDb));
     return true;
+}
+
+void CSqliteWriter::EndTarget(Target& target)
+{
+    if (target.numbers)
+        for (const std::u16string& note : target.numbers->Notes(target.table))
+            Log(note);
+    target.numbers.reset();
+    sqlite3_finalize(target.insert);
+    target.insert = nullptr;
 }
 
 bool CSqliteWriter::EndTable()
 {
     m_unique[m_nTable] = m_pKeys->Unique();
     m_pKeys.reset();
-    sqlite3_finalize(m_pInsert);
-    m_pInsert = nullptr;
+    EndTarget(m_live);
+    EndTarget(m_deleted);
     return true;
 }
 
@@ -252,6 +316,7 @@ void CSqliteWriter::CreateViews()
     std::vector<std::u16string> names{kQueriesTableName, kRelationshipsTableName};
     for (const ExportTable& table : m_pSchema->tables)
         names.push_back(table.name);
+    names.insert(names.end(), m_deletedTables.begin(), m_deletedTables.end());
     for (const ExportQuery& query : m_pSchema->queries) {
         if (!query.select)
             continue;

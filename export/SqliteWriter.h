@@ -1,13 +1,15 @@
 #pragma once
 // The SQLite database target: tables with the rows through prepared statements in one
 // transaction, then the keys and indexes, the tables of queries and relationships, and a view
-// for each select query whose text SQLite accepts as one plain SELECT.
+// for each select query whose text SQLite accepts as one plain SELECT. The deleted and
+// orphaned rows of a table go into its table of deleted rows, made at the first such row.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "export/ExportWriter.h"
+#include "export/SqliteNumbers.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -24,8 +26,22 @@ public:
     bool Finish() override;
 
 private:
+    // A table that rows go into: its declaration as made so far, its insert statement and the
+    // numbers that kept text.
+    struct Target {
+        ExportTable table;
+        sqlite3_stmt* insert = nullptr;
+        std::unique_ptr<CSqliteNumberColumns> numbers;
+    };
+
     // Runs one statement that this program composed; the text must be exactly one statement.
     bool Execute(const std::string& sql);
+    // Prepares the target's insert statement (with `count` parameters).
+    bool PrepareInsert(Target& target);
+    // Inserts one row's first target.table.columns.size() values.
+    bool Insert(Target& target, const std::vector<DataValue>& values);
+    // Logs the target's notes and lets its statement go.
+    void EndTarget(Target& target);
     bool CreateIndexes(size_t table);
     bool FillCatalogTables();
     void CreateViews();
@@ -33,7 +49,9 @@ private:
 
     std::string m_strPath;
     sqlite3* m_pDb = nullptr;
-    sqlite3_stmt* m_pInsert = nullptr;
+    Target m_live;     // the current table
+    Target m_deleted;  // its table of deleted rows, once made
+    std::vector<std::u16string> m_deletedTables;  // the tables of deleted rows made so far
     const ExportSchema* m_pSchema = nullptr;
     size_t m_nTable = 0;
     std::vector<std::vector<bool>> m_unique;  // per table and index: the rows keep it unique

@@ -46,14 +46,24 @@ std::string GridDateAsIso(const std::string& shown)
     return {};
 }
 
+// Whether a text is a plain decimal number ("-12.3400"): the grid's Currency and Decimal.
+bool IsDecimalText(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("-.0123456789") == std::string::npos &&
+           text.find_first_of("0123456789") != std::string::npos;
+}
+
 // Whether a saved value is the value that the grid shows as `shown` (the display rules: null
-// as " " or empty, Boolean True/False, six decimals, "0x" and hexadecimal digits, "OLE").
+// as " " or empty, Boolean True/False, six decimals, Currency and Decimal digits saved as
+// numbers, "0x" and hexadecimal digits, "OLE").
 bool SameValue(const std::string& saved, const std::string& shown)
 {
     if (shown == "??")
         return true;
     const char kind = saved[0];
     const std::string v = saved.substr(1);
+    if ((kind == 'I' || kind == 'R') && IsDecimalText(shown) && std::stod(v) == std::stod(shown))
+        return true;
     switch (kind) {
     case 'N': return shown == " " || shown.empty() || shown == "OLE";
     case 'I': return shown == v || (shown == "True" && v == "1") || (shown == "False" && v == "0");
@@ -127,7 +137,7 @@ TEST(ExportSqlite, EveryBundledTableMatchesTheIndependentGrid)
 TEST(ExportSqlite, DeletedRowsCarryTheirStatus)
 {
     // delTestV2000 "Table": the independent grid lists the live rows; the deleted ones are
-    // saved as well, marked, when deleted records are shown.
+    // saved as well, marked, in a table of their own, when deleted records are shown.
     const Grid expected = ReadCsv(TestDataPath("expected") + "/jackcess-V2000/delTestV2000/Table.csv");
     const CTempFolder folder("pagelens-export");
     const std::string out = folder / "del.sqlite";
@@ -136,10 +146,12 @@ TEST(ExportSqlite, DeletedRowsCarryTheirStatus)
         ASSERT_EQ(scan.Save(out), ExportResult::Done) << scan.error;
     }
     CSqliteFile db(out);
-    EXPECT_EQ(db.Columns("Table").back(), "pagelens_status");
-    const Grid live = db.Query("SELECT count(*) FROM \"Table\" WHERE pagelens_status IS NULL");
-    const Grid deleted = db.Query("SELECT count(*) FROM \"Table\" WHERE pagelens_status = 'Deleted Record'");
-    const Grid other = db.Query("SELECT count(*) FROM \"Table\" WHERE pagelens_status NOT IN ('Deleted Record', 'Orphaned Record')");
+    EXPECT_EQ(db.Columns("Table").back(), "b");
+    EXPECT_EQ(db.Columns("Table (deleted rows)").back(), "pagelens_status");
+    const Grid live = db.Query("SELECT count(*) FROM \"Table\"");
+    const Grid deleted = db.Query("SELECT count(*) FROM \"Table (deleted rows)\" WHERE pagelens_status = 'Deleted Record'");
+    const Grid other = db.Query("SELECT count(*) FROM \"Table (deleted rows)\" WHERE pagelens_status IS NULL OR "
+                                "pagelens_status NOT IN ('Deleted Record', 'Orphaned Record')");
     EXPECT_EQ(live[0][0], "I" + std::to_string(expected.size() - 1));
     EXPECT_NE(deleted[0][0], "I0");
     EXPECT_EQ(other[0][0], "I0");
@@ -165,7 +177,8 @@ TEST(ExportSqlite, WholeOleObjectAndTypes)
 TEST(ExportSqlite, ExactCurrencyAndDecimalDigits)
 {
     // fixedNumericTestV2000: Decimal columns whose grid texts (exact digit arithmetic, checked
-    // against the independent grid above) are kept as text, digit for digit.
+    // against the independent grid above) are saved as numbers when a number keeps every
+    // digit, else as text, digit for digit.
     const Grid expected = ReadCsv(TestDataPath("expected") + "/jackcess-V2000/fixedNumericTestV2000/test.csv");
     const CTempFolder folder("pagelens-export");
     const std::string out = folder / "numeric.sqlite";
@@ -176,15 +189,34 @@ TEST(ExportSqlite, ExactCurrencyAndDecimalDigits)
     CSqliteFile db(out);
     const Grid saved = db.Query("SELECT * FROM test ORDER BY rowid");
     ASSERT_EQ(saved.size() + 1, expected.size());
+    const Grid types = db.Query("SELECT type FROM pragma_table_info('test') ORDER BY cid");
     size_t decimals = 0;
+    size_t texts = 0;
     for (size_t r = 0; r < saved.size(); ++r)
-        for (size_t c = 0; c < saved[r].size(); ++c)
-            if (saved[r][c][0] == 'T' && !expected[r + 1][c].empty() &&
-                expected[r + 1][c].find_first_not_of("-.0123456789") == std::string::npos) {
-                EXPECT_EQ(saved[r][c].substr(1), expected[r + 1][c]);
-                ++decimals;
+        for (size_t c = 0; c < saved[r].size() && c < types.size(); ++c) {
+            const std::string& shown = expected[r + 1][c];
+            if (types[c][0] == "TTEXT" || shown.empty() || shown.find_first_not_of("-.0123456789") != std::string::npos)
+                continue;
+            const std::string& value = saved[r][c];
+            if (value[0] == 'T') {
+                // Text only for more than 15 significant digits, and then exact.
+                EXPECT_EQ(value.substr(1), shown);
+                std::string digits = shown;
+                std::erase_if(digits, [](char d) { return d == '-' || d == '.'; });
+                digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+                digits.erase(digits.find_last_not_of('0') + 1);
+                EXPECT_GT(digits.size(), 15u) << shown;
+                ++texts;
+            } else {
+                ASSERT_TRUE(value[0] == 'I' || value[0] == 'R') << value;
+                EXPECT_EQ(std::stod(value.substr(1)), std::stod(shown)) << shown;
             }
+            ++decimals;
+        }
     EXPECT_GT(decimals, 0u);
+    // Every Decimal column is NUMERIC, or, when it holds such a text, declared without a type.
+    for (const Row& column : types)
+        EXPECT_TRUE(column[0] == "TTEXT" || column[0] == "TNUMERIC" || (column[0] == "T" && texts > 0)) << column[0];
 }
 
 // A schema made by hand, for the names and texts that no bundled file holds.
@@ -194,12 +226,10 @@ ExportSchema HostileSchema()
     ExportTable a;
     a.name = u"a\"; DROP TABLE b; --";
     a.columns = {ExportColumn{u"[x]", COL_TEXT, 50}, ExportColumn{u"it's", COL_LONG}};
-    a.tableColumns = 2;
     a.indexes = {ExportIndex{u"a\"; DROP TABLE b; --_PrimaryKey", {1}, true, true}};
     ExportTable b;
     b.name = u"b";
     b.columns = {ExportColumn{u"v", COL_TEXT, 50}};
-    b.tableColumns = 1;
     schema.tables = {a, b};
     schema.queries = {
         ExportQuery{u"q1", u"SELECT", u"SELECT \"[x]\" FROM [a\"; DROP TABLE b; --];", true},
@@ -362,7 +392,6 @@ TEST(ExportSqlite, AWriterFailingOnTheSecondThreadFailsTheTable)
     column.name = u"text";
     column.type = COL_MEMO;
     table.columns = {column};
-    table.tableColumns = 1;
     schema.tables = {table};
     CSqlScriptWriter writer(full, SqlDialect::Sqlite);
     ASSERT_TRUE(writer.Begin(schema));

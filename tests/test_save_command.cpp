@@ -54,9 +54,11 @@ TEST(SaveCommand, IncludeDeletedOverridesTheScanForTheSaveOnly)
         ASSERT_TRUE(StartSaveRecoveredData(scan.core, MakeSaveRequest(out, 0, include)));
         ASSERT_FALSE(scan.MessageTexts().empty());
         EXPECT_EQ(scan.MessageTexts().back().rfind(u"Recovered data has been saved to " + Utf8ToU16(out), 0), 0u);
-        EXPECT_EQ(QueryNumber(out, "SELECT count(*) FROM \"Table\" WHERE pagelens_status IS NULL"), include ? 2 : -1);
-        EXPECT_EQ(QueryNumber(out, "SELECT count(*) FROM pragma_table_info('Table') WHERE name = 'pagelens_status'"),
-                  include ? 1 : 0);
+        // The table holds its live rows either way; the deleted ones go to a table of their own.
+        EXPECT_EQ(QueryNumber(out, "SELECT count(*) FROM \"Table\""), 2);
+        EXPECT_EQ(QueryNumber(out, "SELECT count(*) > 0 FROM \"Table (deleted rows)\" WHERE pagelens_status IS NOT NULL"),
+                  include ? 1 : -1);
+        EXPECT_EQ(QueryNumber(out, "SELECT count(*) FROM pragma_table_info('Table') WHERE name = 'pagelens_status'"), 0);
         if (!include) {
             EXPECT_EQ(scan.MessageTexts().back(),
                       u"Recovered data has been saved to " + Utf8ToU16(out) + u" (tables: 1, records: 2).");

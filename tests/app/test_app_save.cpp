@@ -109,8 +109,9 @@ private slots:
         QCOMPARE(m_env.MessageTexts(),
                  QStringList{QStringLiteral("Recovered data has been saved to ") + out + QStringLiteral(" (tables: 1, records: 2).")});
         QCOMPARE(QueryNumber(out, "SELECT count(*) FROM \"Table\""), 2LL);
-        // Without deleted records there is no status column.
+        // Without deleted records there is no status column and no table of deleted rows.
         QCOMPARE(QueryNumber(out, "SELECT count(*) FROM pragma_table_info('Table') WHERE name = 'pagelens_status'"), 0LL);
+        QCOMPARE(QueryNumber(out, "SELECT count(*) FROM \"Table (deleted rows)\""), -1LL);
         QVERIFY(!m_frame->Core().IsBusy());
         QVERIFY(m_frame->Ribbon()->SaveDataAction()->isEnabled());
         QVERIFY(!m_frame->ProgressBar()->isVisible());
@@ -121,8 +122,9 @@ private slots:
         QVERIFY(ScanThroughDialog(*m_frame, TestFile("delTestV2000.mdb")));
         const QString out = m_out.filePath(QStringLiteral("with-deleted.sqlite"));
         QVERIFY(SaveThroughDialog(0, out, true));
-        QCOMPARE(QueryNumber(out, "SELECT count(*) FROM \"Table\" WHERE pagelens_status IS NULL"), 2LL);
-        QVERIFY(QueryNumber(out, "SELECT count(*) FROM \"Table\" WHERE pagelens_status = 'Deleted Record'") > 0);
+        // The live rows in the table, the deleted ones in a table of their own.
+        QCOMPARE(QueryNumber(out, "SELECT count(*) FROM \"Table\""), 2LL);
+        QVERIFY(QueryNumber(out, "SELECT count(*) FROM \"Table (deleted rows)\" WHERE pagelens_status = 'Deleted Record'") > 0);
     }
 
     void AsksBeforeReplacing()

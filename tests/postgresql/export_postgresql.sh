@@ -97,8 +97,9 @@ check() {
 check test2v2000 "SELECT octet_length(\"RESERVED_BINARY_DATA\") FROM \"MSP_PROJECTS\" WHERE \"RESERVED_BINARY_DATA\" IS NOT NULL" 22970
 check test2v2000 "SELECT pg_typeof(\"RESERVED_BINARY_DATA\") FROM \"MSP_PROJECTS\" LIMIT 1" bytea
 check querytestv2000 "SELECT count(*) >= 9 FROM pagelens_queries" t
-# delTestV2000: deleted rows are kept with their mark.
-check deltestv2000 "SELECT count(*) > 0 FROM \"Table\" WHERE pagelens_status = 'Deleted Record'" t
+# delTestV2000: deleted rows are kept with their mark, in a table of their own.
+check deltestv2000 "SELECT count(*) > 0 FROM \"Table (deleted rows)\" WHERE pagelens_status = 'Deleted Record'" t
+check deltestv2000 "SELECT count(*) FROM information_schema.columns WHERE table_schema = 'deltestv2000' AND table_name = 'Table' AND column_name = 'pagelens_status'" 0
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)" >&2
