@@ -113,6 +113,12 @@ void CFolderTree::SetCheck(TreeItem item, bool checked)
     m_bUpdatingChecks = false;
 }
 
+bool CFolderTree::IsChecked(TreeItem item) const
+{
+    const QTreeWidgetItem* p = ItemOf(item);
+    return p != nullptr && p->checkState(0) != Qt::Unchecked;
+}
+
 void CFolderTree::CheckBranch(QTreeWidgetItem* item, Qt::CheckState state)
 {
     item->setCheckState(0, state);

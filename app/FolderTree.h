@@ -23,6 +23,8 @@ public:
     void ClearTag(TreeItem item);
     // Sets the check box and carries the state to the children and up to the parents.
     void SetCheck(TreeItem item, bool checked);
+    // Checked, or partly checked (some of its children are).
+    bool IsChecked(TreeItem item) const;
     void Expand(TreeItem item);
     void Select(TreeItem item);
     void DeleteAll();

@@ -386,6 +386,11 @@ void CMainFrame::TreeSetCheck(TreeItem item, bool checked)
     OnUi([&] { m_pTree->SetCheck(item, checked); });
 }
 
+bool CMainFrame::TreeGetCheck(TreeItem item)
+{
+    return OnUi([&] { return m_pTree->IsChecked(item); });
+}
+
 void CMainFrame::TreeExpand(TreeItem item)
 {
     OnUi([&] { m_pTree->Expand(item); });

@@ -4,6 +4,7 @@
 // object to its first and the tree shows it top down.
 
 #include <algorithm>
+#include <functional>
 
 #include "catalog/FrameCore.h"
 #include "catalog/ScanOutline.h"
@@ -57,6 +58,41 @@ void CFrameCore::DrawQueries(size_t count)
         tag.text = query->listedName;
         InsertCheckedItem(GroupRoot(m_queriesRoot, u"QUERIES"), query->listedName, tag);
     }
+}
+
+ScanSelection CFrameCore::TickedSelection()
+{
+    ScanSelection selection;
+    selection.tables.emplace();
+    selection.queries.emplace();
+    auto ticked = [&](TreeItem root, uint8_t kind, const std::function<void(TreeItem, const TreeNodeData&)>& take) {
+        if (root == 0)
+            return;
+        for (TreeItem item : m_ui.TreeGetChildren(root))
+            if (const auto tag = m_ui.TreeGetTag(item); tag && tag->kind == kind && m_ui.TreeGetCheck(item))
+                take(item, *tag);
+    };
+    ticked(m_tablesRoot, NodeTable,
+           [&](TreeItem item, const TreeNodeData&) { selection.tables->push_back(m_ui.TreeGetText(item)); });
+    ticked(m_queriesRoot, NodeQuery, [&](TreeItem, const TreeNodeData& tag) { selection.queries->push_back(tag.text); });
+
+    // The relationship items are the result's rows from the top down, one per column pair.
+    if (m_relationshipsRoot == 0)
+        return selection;
+    const std::vector<TreeItem> items = m_ui.TreeGetChildren(m_relationshipsRoot);
+    if (items.size() != m_result.relationships.size())
+        return selection;  // not the tree of this result: every relationship goes
+    std::vector<std::u16string> untickedNames;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!m_ui.TreeGetCheck(items[i]))
+            untickedNames.push_back(m_result.relationships[i].name);
+    selection.relationships.emplace();
+    for (const ScannedRelationship& rel : m_result.relationships)
+        if (std::find(untickedNames.begin(), untickedNames.end(), rel.name) == untickedNames.end() &&
+            std::find(selection.relationships->begin(), selection.relationships->end(), rel.name) ==
+                selection.relationships->end())
+            selection.relationships->push_back(rel.name);
+    return selection;
 }
 
 void CFrameCore::DrawRelationships()

@@ -21,6 +21,7 @@
 #include "reader/ReaderLink.h"
 #include "catalog/ScanOptions.h"
 #include "catalog/ScanResult.h"
+#include "catalog/ScanSelection.h"
 
 // One table of the table list as the listing builds it: its table-definition page, its name
 // as listed and whether its catalog row is deleted.
@@ -88,6 +89,9 @@ public:
     TreeItem TablesRoot() const { return m_tablesRoot; }
     TreeItem QueriesRoot() const { return m_queriesRoot; }
     TreeItem RelationshipsRoot() const { return m_relationshipsRoot; }
+    // The tables, queries and relationships whose items are ticked in the tree (a relationship
+    // when every item of its column pairs is), by their listed names.
+    ScanSelection TickedSelection();
     // For a tree made by hand (tests): the roots that the next clicks and listing steps use.
     void SetTreeRoots(TreeItem tables, TreeItem queries = 0, TreeItem relationships = 0)
     {

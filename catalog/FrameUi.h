@@ -36,6 +36,8 @@ public:
     virtual std::optional<TreeNodeData> TreeGetTag(TreeItem item) = 0;
     virtual void TreeClearTag(TreeItem item) = 0;
     virtual void TreeSetCheck(TreeItem item, bool checked) = 0;
+    // Whether the item's check box is ticked (fully or, for a parent, in part).
+    virtual bool TreeGetCheck(TreeItem item) = 0;
     virtual void TreeExpand(TreeItem item) = 0;
     virtual void TreeSelect(TreeItem item) = 0;
     virtual void TreeDeleteAll() = 0;

@@ -57,6 +57,12 @@ void CHeadlessUi::TreeSetCheck(TreeItem item, bool checked)
         p->checked = checked;
 }
 
+bool CHeadlessUi::TreeGetCheck(TreeItem item)
+{
+    const Item* p = Find(item);
+    return p != nullptr && p->checked;
+}
+
 void CHeadlessUi::TreeExpand(TreeItem item)
 {
     if (Item* p = Find(item))

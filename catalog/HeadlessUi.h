@@ -40,6 +40,7 @@ public:
     std::optional<TreeNodeData> TreeGetTag(TreeItem item) override;
     void TreeClearTag(TreeItem item) override;
     void TreeSetCheck(TreeItem item, bool checked) override;
+    bool TreeGetCheck(TreeItem item) override;
     void TreeExpand(TreeItem item) override;
     void TreeSelect(TreeItem item) override;
     void TreeDeleteAll() override;

@@ -59,6 +59,9 @@ bool StartSaveRecoveredData(CFrameCore& core, ExportRequest request)
         request.force = true;
     }
 
+    // The tree's check boxes choose what is saved.
+    request.selection = core.TickedSelection();
+
     core.ClearStopRequest();
     core.SetRunning(1);
     core.Ui().ProgressShow(true);

@@ -34,7 +34,8 @@ std::string DefaultSavePath(const std::string& databasePath, size_t index);
 bool CanSaveRecoveredData(const CFrameCore& core);
 
 // The command after the dialog was accepted (user-interface thread): asks before an existing
-// target is replaced, then starts the save on the worker. True when the save was started.
+// target is replaced, then starts the save on the worker of what the tree has ticked. True
+// when the save was started.
 bool StartSaveRecoveredData(CFrameCore& core, ExportRequest request);
 
 // The closing message of a save.

@@ -124,6 +124,46 @@ TEST(SaveCommand, FailureGivesTheReason)
     EXPECT_FALSE(scan.core.IsBusy());
 }
 
+// The tree's check boxes choose the tables, queries and relationships; a relationship goes only
+// when each of its items is ticked and its tables are saved.
+TEST(SaveCommand, SavesWhatTheTreeHasTicked)
+{
+    const CTempFolder folder("pagelens-save");
+    // queryTestV2000: saved queries; indexTestV2000: Table1 to Table3 and two relationships.
+    {
+        CScanSession scan(TestDataPath("queryTestV2000.mdb"));
+        const std::vector<TreeItem> queries = scan.ui.TreeGetChildren(scan.core.QueriesRoot());
+        ASSERT_GE(queries.size(), 2u);
+        const std::u16string unticked = scan.ui.TreeGetTag(queries[0])->text;
+        scan.ui.TreeSetCheck(queries[0], false);
+        const std::string out = folder / "queries.sqlite";
+        ASSERT_TRUE(StartSaveRecoveredData(scan.core, MakeSaveRequest(out, 0, false)));
+        EXPECT_EQ(QueryNumber(out, "SELECT count(*) FROM pagelens_queries"), static_cast<long long>(queries.size() - 1));
+        EXPECT_EQ(QueryNumber(out, ("SELECT count(*) FROM pagelens_queries WHERE name = " +
+                                    CSqliteFile::Literal(U16ToUtf8(unticked))).c_str()),
+                  0);
+    }
+    {
+        CScanSession scan(TestDataPath("indexTestV2000.mdb"));
+        const std::vector<TreeItem> relationships = scan.ui.TreeGetChildren(scan.core.RelationshipsRoot());
+        ASSERT_EQ(relationships.size(), 2u);
+        scan.ui.TreeSetCheck(relationships[0], false);  // Table3Table1
+        scan.ui.TreeSetCheck(scan.FindTable(u"Table2"), false);
+        const std::string out = folder / "tables.sqlite";
+        ASSERT_TRUE(StartSaveRecoveredData(scan.core, MakeSaveRequest(out, 0, false)));
+        EXPECT_EQ(QueryNumber(out, "SELECT count(*) FROM sqlite_schema WHERE name IN ('Table1', 'Table3')"), 2);
+        EXPECT_EQ(QueryNumber(out, "SELECT count(*) FROM sqlite_schema WHERE name = 'Table2'"), 0);
+        EXPECT_EQ(QueryNumber(out, "SELECT count(*) FROM pagelens_relationships"), 0);
+        const std::vector<std::u16string> log = scan.ui.LogLines();
+        EXPECT_NE(std::find(log.begin(), log.end(), u"Relationship Table2Table1 is not saved: its table Table2 is not saved."),
+                  log.end());
+        EXPECT_EQ(scan.MessageTexts().back(),
+                  u"Recovered data has been saved to " + Utf8ToU16(out) + u" (tables: 2, records: " +
+                      DecimalText(static_cast<long long>(QueryNumber(out, "SELECT (SELECT count(*) FROM Table1) + (SELECT count(*) FROM Table3)"))) +
+                      u").");
+    }
+}
+
 TEST(SaveCommand, DefaultTargets)
 {
     // Table: database path, format index, default target.

@@ -1,6 +1,7 @@
 // "Save Recovered Data..." of the application menu: enabled only after a scan and while no work
 // runs, the dialog driven like a user, the save on the worker with its closing message, the
-// Yes/No question before an existing target is replaced, and "Include deleted records".
+// Yes/No question before an existing target is replaced, "Include deleted records", and the
+// Folder List's check boxes choosing what is saved.
 
 #include <QAction>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 
 #include "tests/app/AppTestSupport.h"
+#include "app/FolderTree.h"
 #include "app/MainFrame.h"
 #include "app/RibbonBar.h"
 #include "app/SaveDataDialog.h"
@@ -125,6 +127,38 @@ private slots:
         // The live rows in the table, the deleted ones in a table of their own.
         QCOMPARE(QueryNumber(out, "SELECT count(*) FROM \"Table\""), 2LL);
         QVERIFY(QueryNumber(out, "SELECT count(*) FROM \"Table (deleted rows)\" WHERE pagelens_status = 'Deleted Record'") > 0);
+    }
+
+    void SavesWhatTheTreeHasTicked()
+    {
+        // indexTestV2000: Table1, Table2 and Table3, and the relationships Table2Table1 and
+        // Table3Table1. The user unticks Table3 by its check box.
+        QVERIFY(ScanThroughDialog(*m_frame, TestFile("indexTestV2000.mdb")));
+        const TreeItem table3 = FindTagged(*m_frame, u"Table3", NodeTable);
+        QVERIFY(table3 != TREE_ROOT);
+        CFolderTree* tree = m_frame->Tree();
+        QTreeWidgetItem* node = tree->ItemOf(table3);
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->CheckBoxRect(node).center());
+        QCOMPARE(node->checkState(0), Qt::Unchecked);
+
+        const QString out = m_out.filePath(QStringLiteral("ticked.sqlite"));
+        QVERIFY(SaveThroughDialog(0, out, false));
+        QCOMPARE(QueryNumber(out, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name LIKE 'Table_'"), 2LL);
+        QCOMPARE(QueryNumber(out, "SELECT count(*) FROM sqlite_schema WHERE name = 'Table3'"), 0LL);
+        // The relationship of the table left out goes too, and the log says why.
+        QCOMPARE(QueryNumber(out, "SELECT count(*) FROM pagelens_relationships WHERE name = 'Table2Table1'"), 1LL);
+        QCOMPARE(QueryNumber(out, "SELECT count(*) FROM pagelens_relationships"), 1LL);
+        const std::vector<std::u16string> log = m_frame->LogLines();
+        QVERIFY(std::find(log.begin(), log.end(),
+                          u"Relationship Table3Table1 is not saved: its table Table3 is not saved.") != log.end());
+
+        // Ticked again, everything goes, as the command line saves it.
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->CheckBoxRect(node).center());
+        const QString all = m_out.filePath(QStringLiteral("all.sqlite"));
+        QVERIFY(SaveThroughDialog(0, all, false));
+        QCOMPARE(QueryNumber(all, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name LIKE 'Table_'"), 3LL);
+        QCOMPARE(QueryNumber(all, "SELECT count(*) FROM pagelens_relationships"), 2LL);
     }
 
     void AsksBeforeReplacing()
