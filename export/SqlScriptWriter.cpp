@@ -44,6 +44,7 @@ bool CSqlScriptWriter::Begin(const ExportSchema& schema)
 void CSqlScriptWriter::StartTarget(Target& target, const ExportTable& table)
 {
     target.table = table;
+    target.insert = "INSERT INTO " + QuoteIdentifier(table.name) + " VALUES (";
     target.widened.assign(table.columns.size(), false);
     target.numbers = std::make_unique<CSqliteNumberColumns>(table);
 }
@@ -86,10 +87,11 @@ void CSqlScriptWriter::RowStatements(Target& target, const std::vector<DataValue
             names.push_back(other.name);
             names.push_back(other.deletedRowsName);
         }
-        for (const std::string& statement : BuildRedeclareStatements(*m_pSchema, t, UniqueName(u"pagelens_redeclared", names)))
+        const std::u16string scratch = UniqueName(u"pagelens_redeclared", names);
+        for (const std::string& statement : BuildRedeclareStatements(*m_pSchema, t, scratch))
             line += statement + "\n";
     }
-    line += "INSERT INTO " + QuoteIdentifier(t.name) + " VALUES (";
+    line += target.insert;
     for (size_t c = 0; c < values.size() && c < t.columns.size(); ++c) {
         if (c > 0)
             line += ", ";

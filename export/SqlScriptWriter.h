@@ -35,6 +35,7 @@ private:
     // too long for it made it text (PostgreSQL), and the numbers that kept text (SQLite).
     struct Target {
         ExportTable table;
+        std::string insert;  // "INSERT INTO "t" VALUES ("
         std::vector<bool> widened;
         std::unique_ptr<CSqliteNumberColumns> numbers;
     };

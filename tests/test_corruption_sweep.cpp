@@ -119,9 +119,10 @@ std::vector<std::string> FolderEntries(const std::string& folder)
     return names;
 }
 
-// The tables of an SQLite database other than the save's catalog tables, and the sum of
-// their rows; false when SQLite cannot open or read it.
-bool ReadSavedDatabase(const std::string& path, size_t& tables, uint64_t& rows)
+// The tables of an SQLite database other than the save's catalog tables, those among them
+// that hold deleted rows (named "... (deleted rows)"), and the sum of their rows; false when
+// SQLite cannot open or read it.
+bool ReadSavedDatabase(const std::string& path, size_t& tables, size_t& deletedRowTables, uint64_t& rows)
 {
     CSqliteFile db(path);
     SqlRows names;
@@ -129,8 +130,12 @@ bool ReadSavedDatabase(const std::string& path, size_t& tables, uint64_t& rows)
                           "('pagelens_queries', 'pagelens_relationships')",
                           names);
     tables = names.size();
+    deletedRowTables = 0;
     rows = 0;
     for (const SqlRow& name : names) {
+        const std::string suffix = " (deleted rows)";
+        if (name[0].size() > suffix.size() && name[0].compare(name[0].size() - suffix.size(), suffix.size(), suffix) == 0)
+            ++deletedRowTables;
         SqlRows count;
         ok = ok && db.TryQuery("SELECT count(*) FROM " + CSqliteFile::Name(name[0].substr(1)), count) &&
              !count.empty();
@@ -203,10 +208,12 @@ void SweepFile(const std::string& name, SweepTotals& totals)
             if (save.result == ExportResult::Done) {
                 EXPECT_EQ(FolderEntries(saveFolder.Path()), std::vector<std::string>{"saved.sqlite"});
                 size_t tables = 0;
+                size_t deletedRowTables = 0;
                 uint64_t rows = 0;
-                EXPECT_TRUE(ReadSavedDatabase(savePath, tables, rows));
-                EXPECT_EQ(tables, report.tableItems);
-                EXPECT_EQ(save.tables, report.tableItems);
+                EXPECT_TRUE(ReadSavedDatabase(savePath, tables, deletedRowTables, rows));
+                // Every table of the tree, and a table of deleted rows for those that have such rows.
+                EXPECT_EQ(tables - deletedRowTables, report.tableItems);
+                EXPECT_EQ(save.tables, tables);
                 EXPECT_EQ(rows, save.rows);
                 ++totals.savesDone;
             } else {

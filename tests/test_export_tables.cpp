@@ -186,48 +186,58 @@ TEST(ExportTables, FoldersAndPostgreSqlScriptsSplitTheRowsToo)
 }
 
 // A deleted row that repeats the primary key of a live one leaves the key unique: it is not a
-// row of the table. The writers are fed by hand, as the save feeds them.
+// row of the table. A live Currency value of 18 digits, after others, makes the table's column
+// one without a type while the rows go in; the rows before keep their numbers. The writers
+// are fed by hand, as the save feeds them.
 TEST(ExportTables, ADeletedRowRepeatingTheKeyLeavesItUnique)
 {
     ExportSchema schema;
     ExportTable table;
     table.name = u"T";
-    table.columns = {ExportColumn{u"ID", COL_LONG}};
+    table.columns = {ExportColumn{u"ID", COL_LONG}, ExportColumn{u"Amount", COL_CURRENCY}};
     table.indexes = {ExportIndex{u"T_PrimaryKey", {0}, true, true}};
     table.deletedRowsName = u"T (deleted rows)";
     schema.tables = {table};
-    auto row = [](int64_t id, const char16_t* status) {
-        std::vector<DataValue> values(2);
+    const char16_t* const amounts[] = {u"1.5000", u"12345678901234.5678", u"2.0000"};
+    auto row = [&](int64_t id, const char16_t* status) {
+        std::vector<DataValue> values(3);
         values[0].kind = DataKind::Integer;
         values[0].integer = id;
-        if (status != nullptr) {
-            values[1].kind = DataKind::Text;
-            values[1].text = status;
+        if (status == nullptr) {
+            values[1].kind = DataKind::Decimal;
+            values[1].text = amounts[id - 1];
+        } else {
+            values[2].kind = DataKind::Text;
+            values[2].text = status;
         }
         return values;
     };
-    auto feed = [&](IExportWriter& writer) {
+    // The PostgreSQL script keeps the digits exact and says nothing.
+    auto feed = [&](IExportWriter& writer, bool sqlite) {
         std::vector<std::u16string> log;
         writer.m_log = [&](const std::u16string& line) { log.push_back(line); };
         EXPECT_TRUE(writer.Begin(schema));
         EXPECT_TRUE(writer.BeginTable(0));
-        for (const auto& values : {row(1, nullptr), row(2, nullptr), row(1, u"Deleted Record"), row(1, u"Orphaned Record")})
-            EXPECT_TRUE(writer.WriteRow(values));
+        for (const auto& values : {row(1, nullptr), row(2, nullptr), row(1, u"Deleted Record"), row(3, nullptr),
+                                   row(1, u"Orphaned Record")})
+            EXPECT_TRUE(writer.WriteRow(values)) << writer.Error();
         EXPECT_TRUE(writer.EndTable());
         EXPECT_TRUE(writer.Finish()) << writer.Error();
-        EXPECT_TRUE(log.empty()) << U16ToUtf8(log.front());
+        const std::u16string note =
+            u"Column Amount of table T: 1 value keeps its exact digits as text (more than 15 significant digits).";
+        EXPECT_EQ(log, std::vector<std::u16string>(sqlite ? 1 : 0, note));
     };
     const CTempFolder folder("pagelens-export-tables");
     {
         CSqliteWriter writer(folder / "keys.sqlite");
-        feed(writer);
+        feed(writer, true);
     }
     for (const SqlDialect dialect : {SqlDialect::Sqlite, SqlDialect::PostgreSql}) {
         const std::string path = folder / (dialect == SqlDialect::Sqlite ? "keys-lite.sql" : "keys-pg.sql");
         FILE* out = std::fopen(path.c_str(), "wb");
         ASSERT_NE(out, nullptr);
         CSqlScriptWriter writer(out, dialect);
-        feed(writer);
+        feed(writer, dialect == SqlDialect::Sqlite);
         std::fclose(out);
     }
     RunSqliteScript(folder / "keys-lite.sql", folder / "keys-from-script.sqlite");
@@ -235,13 +245,18 @@ TEST(ExportTables, ADeletedRowRepeatingTheKeyLeavesItUnique)
         SCOPED_TRACE(file);
         CSqliteFile db(folder / file);
         EXPECT_EQ(db.Query("SELECT \"unique\" FROM pragma_index_list('T')"), (SqlRows{{"I1"}}));
-        EXPECT_EQ(db.Query("SELECT ID FROM T ORDER BY rowid"), (SqlRows{{"I1"}, {"I2"}}));
+        EXPECT_EQ(db.Query("SELECT ID, Amount FROM T ORDER BY rowid"),
+                  (SqlRows{{"I1", "R1.5"}, {"I2", "T12345678901234.5678"}, {"I3", "I2"}}));
+        EXPECT_EQ(db.Query("SELECT type FROM pragma_table_info('T') WHERE name = 'Amount'"), (SqlRows{{"T"}}));
         EXPECT_EQ(db.Query("SELECT ID, pagelens_status FROM \"T (deleted rows)\" ORDER BY rowid"),
                   (SqlRows{{"I1", "TDeleted Record"}, {"I1", "TOrphaned Record"}}));
         EXPECT_TRUE(db.Query("SELECT * FROM pragma_index_list('T (deleted rows)')").empty());
+        EXPECT_EQ(db.Query("SELECT type FROM pragma_table_info('T (deleted rows)') WHERE name = 'Amount'"),
+                  (SqlRows{{"TNUMERIC"}}));
     }
     const std::string pg = ReadFileText(folder / "keys-pg.sql");
     EXPECT_NE(pg.find("ALTER TABLE \"T\" ADD CONSTRAINT \"T_PrimaryKey\" PRIMARY KEY (\"ID\");"), std::string::npos);
+    EXPECT_NE(pg.find("INSERT INTO \"T\" VALUES (2, 12345678901234.5678);"), std::string::npos);
     EXPECT_EQ(pg.find("ON \"T (deleted rows)\""), std::string::npos);
 }
 
