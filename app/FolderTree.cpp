@@ -76,7 +76,11 @@ TreeItem CFolderTree::InsertFirst(TreeItem parent, const QString& text)
     item->setIcon(0, m_itemImage);
     item->setData(0, kHandleRole, QVariant::fromValue<qulonglong>(handle));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(0, Qt::Unchecked);
+    // A child added under a ticked item is ticked too (the indexes of a table drawn after the
+    // table was ticked), so that the branch stays whole and the table is not read as partly
+    // chosen.
+    const bool ticked = parentItem != nullptr && parentItem->checkState(0) == Qt::Checked;
+    item->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
     if (parentItem != nullptr)
         parentItem->insertChild(0, item);
     else

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 #include <QToolButton>
 
 #include "tests/app/AppTestSupport.h"
@@ -121,6 +122,9 @@ private slots:
         QVERIFY(tables != nullptr);
         QVERIFY(tables->isExpanded());
         QCOMPARE(tables->child(0)->checkState(0), Qt::Checked);
+        // Every item is ticked after a scan, the indexes drawn under a table included.
+        for (QTreeWidgetItemIterator it(m_frame->Tree()); *it != nullptr; ++it)
+            QVERIFY2((*it)->checkState(0) == Qt::Checked, qPrintable((*it)->text(0)));
     }
 
     void tableClickFillsTheGridAsTheHeadlessRunDoes()
