@@ -44,6 +44,15 @@ std::shared_ptr<CRecordFormatter> CRecordFormatter::Create(const MdbParent& walk
     return std::shared_ptr<CRecordFormatter>(new CRecordFormatter(std::move(reader), withStatus));
 }
 
+std::shared_ptr<CRecordFormatter> CRecordFormatter::Clone() const
+{
+    std::unique_ptr<MdbParent> reader = m_pReader->OpenSibling();
+    if (!reader)
+        return nullptr;
+    reader->RestoreTable(m_table);
+    return std::shared_ptr<CRecordFormatter>(new CRecordFormatter(std::move(reader), m_bWithStatus));
+}
+
 CRecordFormatter::CRecordFormatter(std::unique_ptr<MdbParent> reader, bool withStatus)
     : m_pReader(std::move(reader)), m_bWithStatus(withStatus), m_table(m_pReader->CopyTable())
 {

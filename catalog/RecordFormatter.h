@@ -31,6 +31,11 @@ public:
     // `walker` holds open; null when that file cannot be shared (none is open).
     static std::shared_ptr<CRecordFormatter> Create(const MdbParent& walker, bool withStatus);
 
+    // A formatter of its own over the same file and table, for another thread: each formatter
+    // moves its reader from page to page, so two threads never share one. Null when the file
+    // cannot be shared again.
+    std::shared_ptr<CRecordFormatter> Clone() const;
+
     CRecordFormatter(const CRecordFormatter&) = delete;
     CRecordFormatter& operator=(const CRecordFormatter&) = delete;
 

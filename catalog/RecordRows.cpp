@@ -47,6 +47,13 @@ bool CRecordRows::IsPlaced(size_t line) const
 
 void CRecordRows::AppendLineTexts(size_t line, CRecordLines& out) const
 {
+    AppendLineTexts(line, out, nullptr);
+}
+
+void CRecordRows::AppendLineTexts(size_t line, CRecordLines& out, CRecordFormatter* formatter) const
+{
+    if (formatter == nullptr)
+        formatter = m_pFormatter.get();
     if (line >= m_lines.size()) {
         out.BeginLine();
         return;
@@ -59,14 +66,14 @@ void CRecordRows::AppendLineTexts(size_t line, CRecordLines& out) const
             out.AppendCell(m_kept.Cell(kept, c));
         return;
     }
-    if (!m_pFormatter) {
+    if (formatter == nullptr) {
         out.BeginLine();
         return;
     }
     const int32_t page = static_cast<int32_t>(entry >> 32);
     const int slot = static_cast<int>((entry >> 8) & 0xFFFFFF);
     const auto status = static_cast<RowStatus>(entry & 0xFF);
-    m_pFormatter->AppendLine(page, slot, status, out);
+    formatter->AppendLine(page, slot, status, out);
 }
 
 CRecordLines CRecordRows::ToLines() const

@@ -40,6 +40,9 @@ public:
     // Appends the texts of `line` to `out` as one line: the kept texts, or those the formatter
     // makes from the row (an empty line when it cannot).
     void AppendLineTexts(size_t line, CRecordLines& out) const;
+    // The same through `formatter` in place of the lines' own (a clone of it, for a thread of
+    // its own); null uses the lines' own.
+    void AppendLineTexts(size_t line, CRecordLines& out, CRecordFormatter* formatter) const;
     // All lines as texts.
     CRecordLines ToLines() const;
 
