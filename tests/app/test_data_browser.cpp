@@ -362,6 +362,7 @@ private slots:
         CFolderTree* tree = frame.Tree();
         const TreeItem table1 = FindTagged(frame, u"Table1", NodeTable);
         const TreeItem table2 = FindTagged(frame, u"Table2", NodeTable);
+        QVERIFY(table1 != TREE_ROOT && table2 != TREE_ROOT);
         // Enter loads the current item.
         tree->setFocus();
         tree->setCurrentItem(tree->ItemOf(table1));
