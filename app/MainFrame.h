@@ -22,6 +22,10 @@ class CFolderTree;
 class CGridBar;
 class CGridBrowser;
 class CStatusInfo;
+class CStructureView;
+class CFindAllDialog;
+struct TableSearchHit;
+class QTabWidget;
 class CRecordGrid;
 class CRecordModel;
 class CRibbonBar;
@@ -100,6 +104,15 @@ public:
     CGridBrowser* GridBrowser() const { return m_pBrowser; }
     CGridBar* GridBar() const { return m_pGridBar; }
     CStatusInfo* StatusInfo() const { return m_pStatusInfo; }
+    // The tabs of the centre: the records (or a query's text) and the "Structure" of the item.
+    QTabWidget* CentreTabs() const { return m_pCentreTabs; }
+    CStructureView* StructureView() const { return m_pStructure; }
+    // Shows the structure of a tree item (a table, a query, or an index under a table).
+    void ShowStructureOf(TreeItem item);
+    // "Find in All Tables" (Ctrl+Shift+F): shows its window, made at the first call.
+    CFindAllDialog* OnFindAllCommand();
+    // Loads the table of a hit when another one is shown, then selects the hit's cell.
+    bool ShowSearchHit(const TableSearchHit& hit);
     // Loads a table or shows a query of the tree, as a click on its label does.
     void LoadTreeItem(TreeItem item);
     // F5: the current tree item again.
@@ -216,6 +229,9 @@ private:
     CGridBrowser* m_pBrowser = nullptr;
     CGridBar* m_pGridBar = nullptr;
     CStatusInfo* m_pStatusInfo = nullptr;
+    QTabWidget* m_pCentreTabs = nullptr;
+    CStructureView* m_pStructure = nullptr;
+    CFindAllDialog* m_pFindAll = nullptr;
     QTimer* m_pTreeLoadTimer = nullptr;
     TreeItem m_lastLoadedItem = 0;
     QString m_strBaseCaption;  // the caption that the core showed last

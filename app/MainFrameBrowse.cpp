@@ -19,6 +19,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,6 +29,7 @@
 
 #include "app/AppServices.h"
 #include "app/AppTexts.h"
+#include "app/FindAllDialog.h"
 #include "app/FolderTree.h"
 #include "app/GridBar.h"
 #include "app/GridBrowser.h"
@@ -37,6 +39,7 @@
 #include "app/RecordModel.h"
 #include "app/RibbonBar.h"
 #include "app/StatusInfo.h"
+#include "app/StructureView.h"
 #include "app/WidgetTraits.h"
 #include "export/TableTextWriter.h"
 
@@ -102,6 +105,19 @@ void CMainFrame::BuildBrowsing()
     });
     m_pRecordGrid->verticalHeader()->setSectionsClickable(true);
 
+    // The records and the "Structure" of the chosen item, as two tabs of the centre.
+    takeCentralWidget();
+    m_pCentreTabs = new QTabWidget(this);
+    m_pCentreTabs->setObjectName(QStringLiteral("centreTabs"));
+    m_pCentreTabs->setDocumentMode(true);
+    m_pCentreTabs->addTab(m_pRecordPane, QStringLiteral("Records"));
+    m_pStructure = new CStructureView(m_pCentreTabs);
+    m_pCentreTabs->addTab(m_pStructure, QStringLiteral("Structure"));
+    setCentralWidget(m_pCentreTabs);
+    connect(m_pTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        ShowStructureOf(current == nullptr ? 0 : m_pTree->HandleOf(current));
+    });
+
     // Keys of the whole window.
     const auto key = [this](const QKeySequence& sequence, auto&& slot) {
         auto* shortcut = new QShortcut(sequence, this);
@@ -116,6 +132,7 @@ void CMainFrame::BuildBrowsing()
     key(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { m_pGridBar->FocusFind(); });
     key(QKeySequence(Qt::Key_F3), [this] { m_pGridBar->FindNext(false); });
     key(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { m_pGridBar->FindNext(true); });
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), [this] { OnFindAllCommand(); });
     key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { CopyGridCells(*m_pRecordGrid, CopyHeadings::Always); });
 
     // The "Folder List": Enter and a double-click load; the arrow keys load after a pause.
@@ -171,6 +188,11 @@ void CMainFrame::BuildBrowsing()
     connect(menu, &QMenu::aboutToShow, this, [this, saveTable] {
         saveTable->setEnabled(!m_pCore->IsBusy() && m_pRecordModel->LineCount() > 0);
     });
+    QAction* findAll = menu->addAction(QStringLiteral("Find in All Tables..."));
+    findAll->setObjectName(QStringLiteral("findAllAction"));
+    findAll->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    findAll->setShortcutContext(Qt::WidgetShortcut);  // the window's own key serves it
+    connect(findAll, &QAction::triggered, this, &CMainFrame::OnFindAllCommand);
     menu->addSeparator()->setObjectName(QStringLiteral("recentFilesSeparator"));
     RefillRecentMenu();
 
@@ -230,6 +252,66 @@ void CMainFrame::ShowFilterCaption()
     m_pCaption->setText(QStringLiteral("%1: %2 of %3 records")
                             .arg(m_strBaseCaption, CStatusInfo::Count(m_pRecordModel->LineCount()),
                                  CStatusInfo::Count(m_pRecordModel->StoredLineCount())));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Find in all tables
+
+CFindAllDialog* CMainFrame::OnFindAllCommand()
+{
+    if (m_pFindAll == nullptr) {
+        m_pFindAll = new CFindAllDialog(*m_pCore, this);
+        connect(m_pFindAll, &CFindAllDialog::HitChosen, this, &CMainFrame::ShowSearchHit);
+        connect(m_pFindAll, &CFindAllDialog::SearchEnded, this, &CMainFrame::UpdateCommandUi);
+    }
+    m_pFindAll->show();
+    m_pFindAll->raise();
+    m_pFindAll->activateWindow();
+    m_pFindAll->TextEdit()->setFocus();
+    return m_pFindAll;
+}
+
+bool CMainFrame::ShowSearchHit(const TableSearchHit& hit)
+{
+    if (m_pCore->IsBusy())
+        return false;
+    if (m_pCore->CurrentTablePage() != hit.tablePage || m_pRecordModel->StoredLineCount() == 0 ||
+        m_pRecordPane->currentWidget() != m_pRecordGridPane) {
+        TreeItem item = 0;
+        for (const TreeItem child : m_pTree->Children(m_pCore->TablesRoot())) {
+            const std::optional<TreeNodeData> tag = m_pTree->Tag(child);
+            if (tag && tag->kind == NodeTable && tag->id == hit.tablePage) {
+                item = child;
+                break;
+            }
+        }
+        if (item == 0)
+            return false;
+        m_pTree->Select(item);
+        LoadTreeItem(item);
+        WaitForWorker();
+    }
+    m_pCentreTabs->setCurrentWidget(m_pRecordPane);
+    // The hit's line as the grid shows it now; a filter that hides it is cleared.
+    const auto shownAt = [this, &hit]() -> size_t {
+        for (size_t line = 0; line < m_pRecordModel->LineCount(); ++line)
+            if (m_pRecordModel->StoredLine(line) == hit.line)
+                return line;
+        return SIZE_MAX;
+    };
+    size_t line = shownAt();
+    if (line == SIZE_MAX && m_pBrowser->Filtered()) {
+        m_pGridBar->FilterEdit()->clear();
+        m_pBrowser->SetFilter(QString());
+        line = shownAt();
+    }
+    if (line == SIZE_MAX || hit.column >= m_pRecordModel->columnCount())
+        return false;
+    m_pRecordGrid->ScrollToLine(line - std::min<size_t>(line, 5));
+    const QModelIndex cell = m_pRecordModel->index(static_cast<int>(line - m_pRecordModel->WindowFirst()), hit.column);
+    m_pRecordGrid->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
+    m_pRecordGrid->scrollTo(cell);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -338,7 +420,28 @@ QMenu* CMainFrame::MakeTreeMenu(TreeItem item)
         })->setEnabled(idle);
     }
     menu->addAction(QStringLiteral("Copy Name"), this, [this, item] { QApplication::clipboard()->setText(m_pTree->Text(item)); });
+    menu->addAction(QStringLiteral("Show Structure"), this, [this, item] {
+        ShowStructureOf(item);
+        m_pCentreTabs->setCurrentWidget(m_pStructure);
+    });
     return menu;
+}
+
+void CMainFrame::ShowStructureOf(TreeItem item)
+{
+    // An index item stands under its table: the nearest item with a table or query tag.
+    for (TreeItem at = item; at != 0; at = m_pTree->Parent(at)) {
+        const std::optional<TreeNodeData> tag = m_pTree->Tag(at);
+        if (tag && tag->kind == NodeTable) {
+            m_pStructure->ShowTable(m_pCore->Result(), tag->id);
+            return;
+        }
+        if (tag && tag->kind == NodeQuery) {
+            m_pStructure->ShowQuery(m_pCore->Result(), tag->id);
+            return;
+        }
+    }
+    m_pStructure->ShowNothing();
 }
 
 QMenu* CMainFrame::MakeQueryTextMenu()

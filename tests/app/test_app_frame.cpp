@@ -350,7 +350,7 @@ private slots:
         QVERIFY(ScanThroughDialog(*m_frame, TestFile("queryTestV2000.mdb")));
         const TreeItem table = FindTagged(*m_frame, u"Table1", NodeTable);
         QVERIFY(table != TREE_ROOT);
-        QCOMPARE(texts(m_frame->MakeTreeMenu(table)), (QStringList{"Load", "Save This Table As...", "Copy Name"}));
+        QCOMPARE(texts(m_frame->MakeTreeMenu(table)), (QStringList{"Load", "Save This Table As...", "Copy Name", "Show Structure"}));
     }
 
     void closingAsksAndYesQuitsWith16()
