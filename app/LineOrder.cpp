@@ -25,6 +25,61 @@ QStringView ViewOf(std::u16string_view text)
     return QStringView(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Whether a UTF-8 cell contains a text, case-insensitive as QString compares. An ASCII text in
+// an ASCII cell is compared byte by byte; any other pair goes through QString, whose case
+// folding also matches letters outside ASCII (the Kelvin sign with "k").
+class CCellContains {
+public:
+    explicit CCellContains(const QString& text) : m_text(text)
+    {
+        m_bAscii = true;
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x80) {
+                m_bAscii = false;
+                break;
+            }
+            m_lower += static_cast<char>(Lower(static_cast<unsigned char>(c.unicode())));
+        }
+    }
+
+    bool operator()(std::string_view cell) const
+    {
+        if (m_text.isEmpty())
+            return true;
+        if (m_bAscii && IsAscii(cell))
+            return FindAscii(cell);
+        return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())).contains(m_text, Qt::CaseInsensitive);
+    }
+
+private:
+    static unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+    static bool IsAscii(std::string_view cell)
+    {
+        for (const char c : cell)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return false;
+        return true;
+    }
+    bool FindAscii(std::string_view cell) const
+    {
+        const size_t n = m_lower.size();
+        if (n > cell.size())
+            return false;
+        for (size_t at = 0; at + n <= cell.size(); ++at) {
+            size_t i = 0;
+            while (i < n && Lower(static_cast<unsigned char>(cell[at + i])) == static_cast<unsigned char>(m_lower[i]))
+                ++i;
+            if (i == n)
+                return true;
+        }
+        return false;
+    }
+
+    QString m_text;
+    std::string m_lower;
+    bool m_bAscii = true;
+};
+
 }  // namespace
 
 CStoredLineReader::CStoredLineReader(const CRecordModel& model) : m_model(model), m_nLineCount(model.StoredLineCount())
@@ -61,6 +116,37 @@ const CRecordLines& CStoredLineReader::Line(size_t line)
     return m_line;
 }
 
+const std::vector<std::string_view>& CStoredLineReader::Cells(size_t line)
+{
+    m_cells.clear();
+    const auto [block, inner] = m_model.StoredBlock(line);
+    if (block == nullptr)
+        return m_cells;
+    int32_t page = 0;
+    int slot = 0;
+    RowStatus status = RowStatus::Live;
+    if (block->PlaceOf(inner, page, slot, status)) {
+        const auto it = m_formatters.find(block->Formatter().get());
+        if (it != m_formatters.end() && it->second)
+            it->second->LineTexts(page, slot, status, m_cells);  // no cells when it cannot be read
+        return m_cells;
+    }
+    // A line that keeps its texts: they are made UTF-8 here.
+    const CRecordLines& texts = Line(line);
+    m_strCells.clear();
+    std::vector<size_t> ends;
+    for (int c = 0; c < texts.CellCount(0); ++c) {
+        m_strCells += ViewOf(texts.Cell(0, c)).toUtf8().toStdString();
+        ends.push_back(m_strCells.size());
+    }
+    size_t begin = 0;
+    for (const size_t end : ends) {
+        m_cells.push_back(std::string_view(m_strCells).substr(begin, end - begin));
+        begin = end;
+    }
+    return m_cells;
+}
+
 SortKind SortKindOf(uint8_t columnType)
 {
     switch (columnType) {
@@ -95,6 +181,17 @@ std::optional<double> NumberKey(QStringView text)
     double value = 0;
     const auto [end, error] = std::from_chars(digits, digits + n, value);
     if (error != std::errc() || end != digits + n)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> NumberKey(std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return value;
 }
@@ -152,24 +249,25 @@ std::optional<std::vector<uint32_t>> SortedLines(CStoredLineReader& reader, int 
     for (size_t line = 0; line < total; ++line) {
         if (!GoOn(progress, line, total))
             return std::nullopt;
-        const QStringView cell = ViewOf(reader.Line(line).Cell(0, column));
-        if (cell.isEmpty()) {
+        const std::vector<std::string_view>& cells = reader.Cells(line);
+        const std::string_view cell = static_cast<size_t>(column) < cells.size() ? cells[static_cast<size_t>(column)] : std::string_view();
+        if (cell.empty()) {
             blank.push_back(static_cast<uint32_t>(line));
             continue;
         }
         std::optional<double> key;
         switch (kind) {
         case SortKind::Number: key = NumberKey(cell); break;
-        case SortKind::Date: key = DateKey(cell); break;
+        case SortKind::Date: key = DateKey(QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()))); break;
         case SortKind::YesNo:
             // Yes is stored as -1 and No as 0, so Yes comes first, as the values order.
-            if (cell == u"True" || cell == u"Yes")
+            if (cell == "True" || cell == "Yes")
                 key = -1;
-            else if (cell == u"False" || cell == u"No")
+            else if (cell == "False" || cell == "No")
                 key = 0;
             break;
         case SortKind::Text:
-            texts.push_back(collator.sortKey(cell.toString()));
+            texts.push_back(collator.sortKey(QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()))));
             keyed.push_back(static_cast<uint32_t>(line));
             continue;
         }
@@ -214,16 +312,17 @@ std::optional<std::vector<bool>> MatchingLines(CStoredLineReader& reader, const 
 {
     const size_t total = reader.LineCount();
     std::vector<bool> matches(total, false);
+    const CCellContains contains(text);
     for (size_t line = 0; line < total; ++line) {
         if (!GoOn(progress, line, total))
             return std::nullopt;
-        const CRecordLines& texts = reader.Line(line);
+        const std::vector<std::string_view>& cells = reader.Cells(line);
         if (column >= 0) {
-            matches[line] = ViewOf(texts.Cell(0, column)).contains(text, Qt::CaseInsensitive);
+            matches[line] = static_cast<size_t>(column) < cells.size() && contains(cells[static_cast<size_t>(column)]);
             continue;
         }
-        for (int c = 0; c < texts.CellCount(0) && !matches[line]; ++c)
-            matches[line] = ViewOf(texts.Cell(0, c)).contains(text, Qt::CaseInsensitive);
+        for (size_t c = 0; c < cells.size() && !matches[line]; ++c)
+            matches[line] = contains(cells[c]);
     }
     if (progress && !progress(total, total))
         return std::nullopt;

@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalog/RecordLines.h"
@@ -32,12 +34,17 @@ public:
     size_t LineCount() const { return m_nLineCount; }
     // The texts of stored line `line` as line 0 of the result; valid until the next call.
     const CRecordLines& Line(size_t line);
+    // The same texts in UTF-8, one view per cell, valid until the next call. The rows are read
+    // in place (no string per cell), which is what a walk over every line wants.
+    const std::vector<std::string_view>& Cells(size_t line);
 
 private:
     const CRecordModel& m_model;
     size_t m_nLineCount = 0;
     std::map<const CRecordFormatter*, std::shared_ptr<CRecordFormatter>> m_formatters;
     CRecordLines m_line;
+    std::vector<std::string_view> m_cells;
+    std::string m_strCells;  // the UTF-8 texts of a line that keeps its texts
 };
 
 // How a column's values compare.
@@ -66,3 +73,4 @@ std::vector<uint32_t> ShownOrder(size_t lineCount, const std::vector<uint32_t>& 
 std::optional<double> DateKey(QStringView text);
 // The value of a number text ("-12", "3.5000", "1E+20"); nullopt for another text.
 std::optional<double> NumberKey(QStringView text);
+std::optional<double> NumberKey(std::string_view text);
