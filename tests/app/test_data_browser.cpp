@@ -156,6 +156,35 @@ private slots:
         QVERIFY(!SortedLines(reader, 0, SortKind::Text, false, [](size_t, size_t) { return false; }));
     }
 
+    void filterFoldsCaseInsideAndOutsideAscii()
+    {
+        CRecordModel model;
+        model.InsertColumn(0, QStringLiteral("t"));
+        model.InsertColumn(1, QStringLiteral("u"));
+        CRecordLines lines;
+        const char16_t* cells[][2] = {{u"Smith", u""}, {u"SMITHS", u"x"}, {u"Gro\u00DF", u"\u212A"}, {u"M\u00FCller", u"k"}};
+        for (const auto& line : cells) {
+            lines.BeginLine();
+            lines.AppendCell(line[0]);
+            lines.AppendCell(line[1]);
+        }
+        model.AppendLines(std::move(lines));
+        CStoredLineReader reader(model);
+        const struct {
+            QString text;
+            int column;
+            std::vector<bool> kept;
+        } cases[] = {
+            {QStringLiteral("smith"), -1, {true, true, false, false}},
+            {QStringLiteral("MITHS"), 0, {false, true, false, false}},
+            {QStringLiteral("m\u00DCLLER"), -1, {false, false, false, true}},
+            {QStringLiteral("k"), 1, {false, false, true, true}},  // the Kelvin sign folds to k
+            {QStringLiteral("x"), 0, {false, false, false, false}},
+        };
+        for (const auto& c : cases)
+            QCOMPARE(*MatchingLines(reader, c.text, c.column), c.kept);
+    }
+
     void headingClicksCycleAscendingDescendingStored()
     {
         QHeaderView* heading = m_grid->horizontalHeader();
