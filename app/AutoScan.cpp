@@ -16,6 +16,7 @@
 #include "app/AppServices.h"
 #include "app/FolderTree.h"
 #include "app/LineOrder.h"
+#include "app/TableSearch.h"
 #include "app/MainFrame.h"
 #include "app/RecordGrid.h"
 #include "app/RecordModel.h"
@@ -132,6 +133,19 @@ void BrowseTimes(CMainFrame& frame)
     report("filter", 0, [&] {
         const std::vector<bool> matches = *MatchingLines(reader, QStringLiteral("zz9"), -1);
         return static_cast<size_t>(std::count(matches.begin(), matches.end(), true));
+    });
+    // Find in all tables, as its worker runs it, here on this thread.
+    CFrameCore& core = frame.Core();
+    const int32_t shown = core.CurrentTablePage();
+    report("find in all tables", 0, [&] {
+        size_t hits = 0;
+        core.SetRunning(1);
+        TableSearchOptions options;
+        options.text = QStringLiteral("zz9");
+        SearchAllTables(core, options, [&](const TableSearchHit&) { return ++hits < 100000; });
+        core.SetRunning(0);
+        core.RestoreCurrentTable(shown);
+        return hits;
     });
 }
 

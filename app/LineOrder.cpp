@@ -25,61 +25,6 @@ QStringView ViewOf(std::u16string_view text)
     return QStringView(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Whether a UTF-8 cell contains a text, case-insensitive as QString compares. An ASCII text in
-// an ASCII cell is compared byte by byte; any other pair goes through QString, whose case
-// folding also matches letters outside ASCII (the Kelvin sign with "k").
-class CCellContains {
-public:
-    explicit CCellContains(const QString& text) : m_text(text)
-    {
-        m_bAscii = true;
-        for (const QChar c : text) {
-            if (c.unicode() >= 0x80) {
-                m_bAscii = false;
-                break;
-            }
-            m_lower += static_cast<char>(Lower(static_cast<unsigned char>(c.unicode())));
-        }
-    }
-
-    bool operator()(std::string_view cell) const
-    {
-        if (m_text.isEmpty())
-            return true;
-        if (m_bAscii && IsAscii(cell))
-            return FindAscii(cell);
-        return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())).contains(m_text, Qt::CaseInsensitive);
-    }
-
-private:
-    static unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
-    static bool IsAscii(std::string_view cell)
-    {
-        for (const char c : cell)
-            if (static_cast<unsigned char>(c) >= 0x80)
-                return false;
-        return true;
-    }
-    bool FindAscii(std::string_view cell) const
-    {
-        const size_t n = m_lower.size();
-        if (n > cell.size())
-            return false;
-        for (size_t at = 0; at + n <= cell.size(); ++at) {
-            size_t i = 0;
-            while (i < n && Lower(static_cast<unsigned char>(cell[at + i])) == static_cast<unsigned char>(m_lower[i]))
-                ++i;
-            if (i == n)
-                return true;
-        }
-        return false;
-    }
-
-    QString m_text;
-    std::string m_lower;
-    bool m_bAscii = true;
-};
-
 }  // namespace
 
 CStoredLineReader::CStoredLineReader(const CRecordModel& model) : m_model(model), m_nLineCount(model.StoredLineCount())
@@ -145,6 +90,49 @@ const std::vector<std::string_view>& CStoredLineReader::Cells(size_t line)
         begin = end;
     }
     return m_cells;
+}
+
+CCellContains::CCellContains(const QString& text) : m_text(text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            m_bAscii = false;
+            break;
+        }
+        m_lower += static_cast<char>(Lower(static_cast<unsigned char>(c.unicode())));
+    }
+}
+
+bool CCellContains::operator()(std::string_view cell) const
+{
+    if (m_text.isEmpty())
+        return true;
+    if (m_bAscii && IsAscii(cell))
+        return FindAscii(cell);
+    return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())).contains(m_text, Qt::CaseInsensitive);
+}
+
+bool CCellContains::IsAscii(std::string_view cell)
+{
+    for (const char c : cell)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+bool CCellContains::FindAscii(std::string_view cell) const
+{
+    const size_t n = m_lower.size();
+    if (n > cell.size())
+        return false;
+    for (size_t at = 0; at + n <= cell.size(); ++at) {
+        size_t i = 0;
+        while (i < n && Lower(static_cast<unsigned char>(cell[at + i])) == static_cast<unsigned char>(m_lower[i]))
+            ++i;
+        if (i == n)
+            return true;
+    }
+    return false;
 }
 
 SortKind SortKindOf(uint8_t columnType)

@@ -47,6 +47,24 @@ private:
     std::string m_strCells;  // the UTF-8 texts of a line that keeps its texts
 };
 
+// Whether a UTF-8 cell contains a text, case-insensitive as QString compares. An ASCII text in
+// an ASCII cell is compared byte by byte, without a conversion; any other pair goes through
+// QString, whose case folding also matches letters outside ASCII (the Kelvin sign with "k").
+class CCellContains {
+public:
+    explicit CCellContains(const QString& text);
+    bool operator()(std::string_view cell) const;
+
+private:
+    static unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+    static bool IsAscii(std::string_view cell);
+    bool FindAscii(std::string_view cell) const;
+
+    QString m_text;
+    std::string m_lower;
+    bool m_bAscii = true;
+};
+
 // How a column's values compare.
 enum class SortKind { Number, Date, YesNo, Text };
 // The kind for a column type code (0, a column of texts such as "Status": Text).

@@ -1,8 +1,11 @@
 #include "app/TableSearch.h"
 
+#include <algorithm>
+
 #include <optional>
 #include <string>
 
+#include "app/LineOrder.h"
 #include "catalog/FrameCore.h"
 #include "catalog/RecordRows.h"
 #include "reader/RowTexts.h"
@@ -35,6 +38,9 @@ bool SearchAllTables(CFrameCore& core, const TableSearchOptions& options,
     // hold them are decoded.
     const std::string needle = options.text.toStdString();
     const bool byteTest = options.matchCase;
+    // A part of the cell in any case: compared on the UTF-8 bytes where both are ASCII.
+    const std::optional<CCellContains> folded =
+        !options.matchCase && !options.wholeCell ? std::optional<CCellContains>(options.text) : std::nullopt;
     MdbParent& reader = *core.Reader();
     const std::vector<ScannedTable> tables = core.Result().tables;
     const bool includeDeleted = core.Options().showDeletedRecords == 1;
@@ -75,8 +81,10 @@ bool SearchAllTables(CFrameCore& core, const TableSearchOptions& options,
         const auto test = [&](std::string_view bytes, size_t column) {
             if (byteTest && !options.wholeCell && bytes.find(needle) == std::string_view::npos)
                 return true;
+            if (folded && !(*folded)(bytes))
+                return true;
             const QString cell = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-            if (!CellMatches(cell, options))
+            if (!folded && !CellMatches(cell, options))
                 return true;
             hit.line = line;
             hit.column = static_cast<int>(column);
