@@ -15,6 +15,8 @@
 
 #include "app/AppServices.h"
 #include "app/FolderTree.h"
+#include "app/LineOrder.h"
+#include "app/TableSearch.h"
 #include "app/MainFrame.h"
 #include "app/RecordGrid.h"
 #include "app/RecordModel.h"
@@ -85,6 +87,68 @@ void Finish(CMainFrame& frame)
 // end and a quarter, all lines selected, the wheel turned past the window's edges, Ctrl+End and
 // Ctrl+Home. The
 // responsiveness figure covers these moves too.
+// With PAGELENS_AUTOSCAN_BROWSE set: the times of a sort by the first number column and by the
+// first text column of the loaded table, and of a filter over every column, each computed once
+// here on the user-interface thread (the worker runs the same code), with the memory that the
+// process gained meanwhile.
+long long ResidentKiB()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return -1;
+    char line[256];
+    long long kib = -1;
+    while (std::fgets(line, sizeof(line), status) != nullptr)
+        if (std::sscanf(line, "VmRSS: %lld", &kib) == 1)
+            break;
+    std::fclose(status);
+    return kib;
+}
+
+void BrowseTimes(CMainFrame& frame)
+{
+    CRecordModel* model = frame.RecordModel();
+    int number = -1;
+    int text = -1;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const SortKind kind = SortKindOf(model->ColumnType(c));
+        if (kind == SortKind::Number && number < 0)
+            number = c;
+        if (kind == SortKind::Text && text < 0 && model->ColumnType(c) != 0)
+            text = c;
+    }
+    CStoredLineReader reader(*model);
+    const auto report = [&](const char* what, int column, auto&& work) {
+        if (column < 0)
+            return;
+        const long long before = ResidentKiB();
+        QElapsedTimer clock;
+        clock.start();
+        const size_t kept = work();
+        std::fprintf(stderr, "pagelens: %s (column %d) %lld ms, %zu lines, %lld KiB more resident\n", what, column,
+                     static_cast<long long>(clock.elapsed()), kept, ResidentKiB() - before);
+    };
+    report("sort by number", number, [&] { return SortedLines(reader, number, SortKind::Number, false)->size(); });
+    report("sort by text", text, [&] { return SortedLines(reader, text, SortKind::Text, false)->size(); });
+    report("filter", 0, [&] {
+        const std::vector<bool> matches = *MatchingLines(reader, QStringLiteral("zz9"), -1);
+        return static_cast<size_t>(std::count(matches.begin(), matches.end(), true));
+    });
+    // Find in all tables, as its worker runs it, here on this thread.
+    CFrameCore& core = frame.Core();
+    const int32_t shown = core.CurrentTablePage();
+    report("find in all tables", 0, [&] {
+        size_t hits = 0;
+        core.SetRunning(1);
+        TableSearchOptions options;
+        options.text = QStringLiteral("zz9");
+        SearchAllTables(core, options, [&](const TableSearchHit&) { return ++hits < 100000; });
+        core.SetRunning(0);
+        core.RestoreCurrentTable(shown);
+        return hits;
+    });
+}
+
 void ScrollTour(CMainFrame& frame, int step)
 {
     CRecordGrid* grid = frame.RecordGrid();
@@ -114,6 +178,8 @@ void ScrollTour(CMainFrame& frame, int step)
         key(Qt::Key_Home, Qt::ControlModifier);
     } else {
         std::fprintf(stderr, "pagelens: grid scrolled, top line %zu\n", grid->TopLine());
+        if (qEnvironmentVariableIsSet("PAGELENS_AUTOSCAN_BROWSE"))
+            BrowseTimes(frame);
         QTimer::singleShot(300, &frame, [&frame] { Finish(frame); });
         return;
     }

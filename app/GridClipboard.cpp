@@ -4,10 +4,13 @@
 #include <QClipboard>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProgressDialog>
 #include <QTableView>
 #include <algorithm>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "app/RecordGrid.h"
@@ -34,7 +37,7 @@ void Mark(std::vector<bool>& marks, int first, int last)
 
 }  // namespace
 
-QString SelectedCellsAsTsv(const QTableView& view)
+QString SelectedCellsAsTsv(const QTableView& view, CopyHeadings headings)
 {
     const QAbstractItemModel* model = view.model();
     const QItemSelectionModel* selection = view.selectionModel();
@@ -54,6 +57,7 @@ QString SelectedCellsAsTsv(const QTableView& view)
     bool sameColumns = true;
     for (const QItemSelectionRange& range : ranges)
         sameColumns = sameColumns && range.left() == ranges.first().left() && range.right() == ranges.first().right();
+    const bool wholeLines = sameColumns && ranges.first().left() == 0 && ranges.first().right() == model->columnCount() - 1;
 
     QString text;
     QString line;
@@ -63,10 +67,12 @@ QString SelectedCellsAsTsv(const QTableView& view)
         text += QLatin1Char('\n');
         line.clear();
     };
-    for (int c = 0; c < model->columnCount(); ++c)
-        if (columns[static_cast<size_t>(c)])
-            line += TsvField(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + QLatin1Char('\t');
-    endLine();
+    if (wholeLines || headings == CopyHeadings::Always) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (columns[static_cast<size_t>(c)])
+                line += TsvField(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + QLatin1Char('\t');
+        endLine();
+    }
     for (int r = 0; r < model->rowCount(); ++r) {
         if (!rows[static_cast<size_t>(r)])
             continue;
@@ -84,11 +90,12 @@ QString SelectedCellsAsTsv(const QTableView& view)
     return text;
 }
 
-QString SelectedLinesAsTsv(const CRecordGrid& grid, const std::function<bool(size_t done, size_t total)>& progress)
+QString SelectedLinesAsTsv(const CRecordGrid& grid, const std::function<bool(size_t done, size_t total)>& progress,
+                           CopyHeadings headings)
 {
     const CRecordModel* model = grid.RecordModel();
     if (!grid.WholeTableSelected() || model->LineCount() <= static_cast<size_t>(model->rowCount()))
-        return SelectedCellsAsTsv(grid);
+        return SelectedCellsAsTsv(grid, headings);
     QString text;
     const int columns = model->columnCount();
     for (int c = 0; c < columns; ++c) {
@@ -125,27 +132,113 @@ bool CGridCopyFilter::eventFilter(QObject* watched, QEvent* event)
         event->accept();  // the key belongs to the grid, not to a shortcut
         return true;
     }
-    const auto* grid = qobject_cast<const CRecordGrid*>(m_pView);
+    CopyGridCells(*m_pView, CopyHeadings::WholeLines);
+    return true;
+}
+
+namespace {
+
+std::unordered_map<const CRecordGrid*, std::function<void()>>& SaveHandlers()
+{
+    static std::unordered_map<const CRecordGrid*, std::function<void()>> handlers;
+    return handlers;
+}
+
+}  // namespace
+
+std::function<LargeCopyAnswer(qint64 bytes)>& LargeCopyQuestionHook()
+{
+    static std::function<LargeCopyAnswer(qint64)> hook;
+    return hook;
+}
+
+qint64& LargeCopyLimit()
+{
+    static qint64 limit = qint64{50} * 1000 * 1000;
+    return limit;
+}
+
+void SetLargeCopyHandler(CRecordGrid* grid, std::function<void()> saveTable)
+{
+    SaveHandlers()[grid] = std::move(saveTable);
+    QObject::connect(grid, &QObject::destroyed, [grid] { SaveHandlers().erase(grid); });
+}
+
+qint64 EstimatedCopyBytes(const CRecordGrid& grid)
+{
+    const CRecordModel* model = grid.RecordModel();
+    const QItemSelectionModel* selection = grid.selectionModel();
+    if (selection == nullptr || !selection->hasSelection())
+        return 0;
+    // The selected lines, and their width measured on the first of them.
+    qint64 lines = 0;
+    qint64 sampled = 0;
+    qint64 sampleBytes = 0;
+    constexpr qint64 kSample = 64;
+    const bool wholeTable = grid.WholeTableSelected();
+    for (const QItemSelectionRange& range : selection->selection()) {
+        lines += wholeTable ? 0 : range.height();
+        for (int row = range.top(); row <= range.bottom() && sampled < kSample; ++row, ++sampled) {
+            for (int c = range.left(); c <= range.right(); ++c)
+                sampleBytes += static_cast<qint64>(model->Cell(model->WindowFirst() + static_cast<size_t>(row), c).size()) + 1;
+        }
+    }
+    if (wholeTable)
+        lines = static_cast<qint64>(model->LineCount());
+    return sampled == 0 ? 0 : sampleBytes * lines / sampled;
+}
+
+void CopyGridCells(QTableView& view, CopyHeadings headings)
+{
+    auto* grid = qobject_cast<CRecordGrid*>(&view);
     QString text;
     if (grid == nullptr) {
-        text = SelectedCellsAsTsv(*m_pView);
+        text = SelectedCellsAsTsv(view, headings);
     } else {
+        // A clipboard is not made for hundreds of megabytes: a big copy asks first.
+        if (const qint64 bytes = EstimatedCopyBytes(*grid); bytes > LargeCopyLimit()) {
+            LargeCopyAnswer answer = LargeCopyAnswer::Cancel;
+            const auto handler = SaveHandlers().find(grid);
+            if (LargeCopyQuestionHook()) {
+                answer = LargeCopyQuestionHook()(bytes);
+            } else {
+                QMessageBox box(QMessageBox::Question, QStringLiteral("Copy"),
+                                QStringLiteral("The selection holds about %1 MB of text. Copying that much to the clipboard "
+                                               "takes a while and much memory. Save the table to a file instead?")
+                                    .arg(bytes / 1000000),
+                                QMessageBox::NoButton, &view);
+                QPushButton* save = box.addButton(QStringLiteral("Save Table As..."), QMessageBox::AcceptRole);
+                QPushButton* copy = box.addButton(QStringLiteral("Copy"), QMessageBox::DestructiveRole);
+                box.addButton(QMessageBox::Cancel);
+                box.setDefaultButton(save);
+                box.exec();
+                answer = box.clickedButton() == save ? LargeCopyAnswer::SaveInstead
+                         : box.clickedButton() == copy ? LargeCopyAnswer::Copy
+                                                       : LargeCopyAnswer::Cancel;
+            }
+            if (answer == LargeCopyAnswer::SaveInstead && handler != SaveHandlers().end() && handler->second)
+                handler->second();
+            if (answer != LargeCopyAnswer::Copy)
+                return;
+        }
         // A whole table of millions of lines takes a while: the window stays responsive, shows
         // how far the copy got and can cancel it, and the clipboard keeps what it had.
-        QProgressDialog dialog(QStringLiteral("Copying the lines to the clipboard..."), QStringLiteral("Cancel"), 0, 1000, m_pView);
+        QProgressDialog dialog(QStringLiteral("Copying the lines to the clipboard..."), QStringLiteral("Cancel"), 0, 1000, &view);
         dialog.setWindowModality(Qt::WindowModal);
         dialog.setMinimumDuration(500);
         dialog.setContextMenuPolicy(Qt::PreventContextMenu);
         try {
-            text = SelectedLinesAsTsv(*grid, [&dialog](size_t done, size_t total) {
-                dialog.setValue(static_cast<int>(done * 1000 / std::max<size_t>(total, 1)));
-                return !dialog.wasCanceled();
-            });
+            text = SelectedLinesAsTsv(
+                *grid,
+                [&dialog](size_t done, size_t total) {
+                    dialog.setValue(static_cast<int>(done * 1000 / std::max<size_t>(total, 1)));
+                    return !dialog.wasCanceled();
+                },
+                headings);
         } catch (const std::bad_alloc&) {
             text.clear();  // more text than memory: nothing is copied
         }
     }
     if (!text.isEmpty())
         QApplication::clipboard()->setText(text);
-    return true;
 }

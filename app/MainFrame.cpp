@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QHeaderView>
@@ -34,6 +35,7 @@
 #include "app/RecordModel.h"
 #include "app/RibbonBar.h"
 #include "app/SaveDataDialog.h"
+#include "app/StatusInfo.h"
 #include "export/SaveCommand.h"
 #include "app/ScanOptionsDialog.h"
 #include "app/WidgetTraits.h"
@@ -80,6 +82,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     m_pCommandTimer->start();
 
     PreventContextMenus(this);
+    BuildBrowsing();
     setAcceptDrops(true);
     ShowCaption(FromQ(AppText::InitialCaption));
     m_pProgress->hide();
@@ -167,10 +170,7 @@ void CMainFrame::BuildPanes()
     m_pFolderPane->setWidget(holder);
     m_pFolderPane->setFocusProxy(m_pTree);
     addDockWidget(Qt::LeftDockWidgetArea, m_pFolderPane);
-    connect(m_pTree, &CFolderTree::LabelClicked, this, [this](TreeItem item) {
-        m_pCore->OnTreeItemClicked(item);
-        UpdateCommandUi();
-    });
+    connect(m_pTree, &CFolderTree::LabelClicked, this, &CMainFrame::LoadTreeItem);
 
     m_pLogPane = new QDockWidget(AppText::LogPaneTitle, this);
     m_pLogPane->setObjectName(QStringLiteral("logPane"));
@@ -202,22 +202,28 @@ void CMainFrame::BuildRecordPane()
     m_pRecordGrid = new CRecordGrid(m_pRecordModel, m_pRecordGridPane);
     m_pRecordGrid->setObjectName(QStringLiteral("recordList"));
     m_pRecordGrid->setShowGrid(true);
-    m_pRecordGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // A click selects a cell, a click on a line number its line.
+    m_pRecordGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_pRecordGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pRecordGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pRecordGrid->setWordWrap(false);
-    m_pRecordGrid->verticalHeader()->hide();
+    m_pRecordGrid->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_pRecordGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_pRecordGrid->verticalHeader()->setDefaultSectionSize(m_pRecordGrid->fontMetrics().height() + 6);
     m_pRecordGrid->horizontalHeader()->setFont(PaneFont(true));
     m_pRecordGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_pRecordGrid->horizontalHeader()->setHighlightSections(false);
     m_pRecordGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    auto* gridLayout = new QHBoxLayout(m_pRecordGridPane);
+    // The grid's own bar (filter and find) goes above the grid and its line bar.
+    auto* paneLayout = new QVBoxLayout(m_pRecordGridPane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    paneLayout->setSpacing(0);
+    auto* gridLayout = new QHBoxLayout;
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(0);
     gridLayout->addWidget(m_pRecordGrid);
     gridLayout->addWidget(m_pRecordGrid->LineBar());
+    paneLayout->addLayout(gridLayout, 1);
     m_pRecordPane->addWidget(m_pRecordGridPane);
     new CGridCopyFilter(m_pRecordGrid);  // Ctrl+C; Ctrl+A selects all as every item view does
     // The list starts with one empty column 1500 pixels wide.
@@ -274,7 +280,15 @@ void CMainFrame::ApplyApplicationLook(int look)
 
 void CMainFrame::OnOpenCommand()
 {
+    const bool wasBusy = m_pCore->IsBusy();
     m_pCore->OnOpen();
+    // A scan started: the file joins the recent files.
+    if (!wasBusy && m_pCore->IsBusy() && !m_pCore->Options().filePath.empty()) {
+        const QString path = QFile::decodeName(QByteArray::fromStdString(m_pCore->Options().filePath));
+        AddRecentFile(path);
+        RefillRecentMenu();
+        m_pStatusInfo->SetFilePath(path);
+    }
     UpdateCommandUi();
 }
 
@@ -297,7 +311,21 @@ void CMainFrame::OnLogCommand()
     UpdateCommandUi();
 }
 
-void CMainFrame::OnHelpCommand() { OpenHelpPage(); }
+void CMainFrame::OnHelpCommand()
+{
+    const QUrl url = AppServices::HelpPageUrl();
+    if (url.isLocalFile() && QFile::exists(url.toLocalFile()) && AppServices::OpenUrl(url))
+        return;
+    if (!url.isLocalFile() && AppServices::OpenUrl(url))
+        return;
+    // No browser launcher, or the page is missing: say where the page is (or should be).
+    const QString where = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
+    AppServices::ShowMessage(this,
+                             QFile::exists(url.toLocalFile()) || !url.isLocalFile()
+                                 ? QStringLiteral("The help page could not be opened in a browser. It is here:\n%1").arg(where)
+                                 : QStringLiteral("The help page was not found. It belongs here:\n%1").arg(where),
+                             MsgButtons::Ok, MsgIcon::Information);
+}
 
 void CMainFrame::OnAboutCommand()
 {
@@ -444,12 +472,20 @@ int CMainFrame::RecordColumnCount()
 
 void CMainFrame::RecordAppendLines(CRecordLines&& lines)
 {
-    OnUi([&] { m_pRecordModel->AppendLines(std::move(lines)); });
+    OnUi([&] {
+        const size_t before = m_pRecordModel->StoredLineCount();
+        m_pRecordModel->AppendLines(std::move(lines));
+        OnRecordsAppended(before);
+    });
 }
 
 void CMainFrame::RecordAppendRows(CRecordRows&& rows)
 {
-    OnUi([&] { m_pRecordModel->AppendRows(std::move(rows)); });
+    OnUi([&] {
+        const size_t before = m_pRecordModel->StoredLineCount();
+        m_pRecordModel->AppendRows(std::move(rows));
+        OnRecordsAppended(before);
+    });
 }
 
 void CMainFrame::RecordDeleteAllLines()
@@ -459,12 +495,12 @@ void CMainFrame::RecordDeleteAllLines()
 
 size_t CMainFrame::RecordLineCount()
 {
-    return OnUi([&] { return m_pRecordModel->LineCount(); });
+    return OnUi([&] { return m_pRecordModel->StoredLineCount(); });
 }
 
 std::u16string CMainFrame::RecordGetCell(size_t line, int column)
 {
-    return OnUi([&] { return std::u16string(m_pRecordModel->Cell(line, column)); });
+    return OnUi([&] { return std::u16string(m_pRecordModel->StoredCell(line, column)); });
 }
 
 void CMainFrame::ShowRecordList(bool listVisible)
@@ -511,7 +547,10 @@ std::vector<std::u16string> CMainFrame::LogLines()
 
 void CMainFrame::ShowCaption(const std::u16string& text)
 {
-    OnUi([&] { m_pCaption->setText(ToQ(text)); });
+    OnUi([&] {
+        m_strBaseCaption = ToQ(text);
+        m_pCaption->setText(m_strBaseCaption);
+    });
 }
 
 void CMainFrame::ProgressShow(bool visible)

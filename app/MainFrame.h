@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -18,6 +19,13 @@
 #include "catalog/FrameUi.h"
 
 class CFolderTree;
+class CGridBar;
+class CGridBrowser;
+class CStatusInfo;
+class CStructureView;
+class CFindAllDialog;
+struct TableSearchHit;
+class QTabWidget;
 class CRecordGrid;
 class CRecordModel;
 class CRibbonBar;
@@ -32,6 +40,7 @@ class QProgressBar;
 class QStackedWidget;
 class QTableView;
 class QTimer;
+class QMenu;
 
 class CMainFrame : public QMainWindow, public IFrameUi {
     Q_OBJECT
@@ -91,6 +100,44 @@ public:
     // The query text as handed over (the text box shows it with plain line breaks).
     const std::u16string& QueryText() const { return m_strQueryText; }
 
+    // ---- browsing the data (MainFrameBrowse.cpp) ----
+    CGridBrowser* GridBrowser() const { return m_pBrowser; }
+    CGridBar* GridBar() const { return m_pGridBar; }
+    CStatusInfo* StatusInfo() const { return m_pStatusInfo; }
+    // The tabs of the centre: the records (or a query's text) and the "Structure" of the item.
+    QTabWidget* CentreTabs() const { return m_pCentreTabs; }
+    CStructureView* StructureView() const { return m_pStructure; }
+    // Shows the structure of a tree item (a table, a query, or an index under a table).
+    void ShowStructureOf(TreeItem item);
+    // "Find in All Tables" (Ctrl+Shift+F): shows its window, made at the first call.
+    CFindAllDialog* OnFindAllCommand();
+    // Loads the table of a hit when another one is shown, then selects the hit's cell.
+    bool ShowSearchHit(const TableSearchHit& hit);
+    // Loads a table or shows a query of the tree, as a click on its label does.
+    void LoadTreeItem(TreeItem item);
+    // F5: the current tree item again.
+    void ReloadCurrentItem();
+    // "Save Table As...": the lines shown (filter and sort applied) as CSV, TSV or JSON.
+    void OnSaveTableCommand();
+    // Writes the lines shown to `path` in the format its suffix names (.tsv, .json, else CSV);
+    // false with the reason in `error` when it cannot.
+    bool SaveShownTable(const QString& path, QString* error = nullptr);
+    // Replaces the file dialog of "Save Table As..." (tests): gets the table's name, answers
+    // the path or the empty text.
+    static std::function<QString(const QString& table)>& SaveTablePathHook();
+    // The recent files of the application menu, newest first (at most eight).
+    static QStringList RecentFiles();
+    static void AddRecentFile(const QString& path);
+    // Opens a recent file: the scan options dialog prefilled, or, for a file that is gone, a note
+    // and the file dropped from the list.
+    void OpenRecentFile(const QString& path);
+    // The context menus (the caller shows and deletes them).
+    QMenu* MakeGridMenu(const QPoint& at);
+    QMenu* MakeTreeMenu(TreeItem item);
+    QMenu* MakeQueryTextMenu();
+    // The "Folder List" loads the item that the arrow keys rest on for 300 ms (a setting).
+    static bool DelayedTreeLoad();
+
     // The docks and bars offer no menu of their own.
     QMenu* createPopupMenu() override { return nullptr; }
 
@@ -145,6 +192,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void BuildBrowsing();
+    void RefillRecentMenu();
+    void OnRecordsAppended(size_t before);
+    void ShowFilterCaption();
     void BuildRibbonAndCaption();
     void BuildStatusBar();
     void BuildPanes();
@@ -176,6 +227,15 @@ private:
     CScanOptionsDialog* m_pScanDialog = nullptr;
     CSaveDataDialog* m_pSaveDialog = nullptr;
     QTimer* m_pCommandTimer = nullptr;
+    CGridBrowser* m_pBrowser = nullptr;
+    CGridBar* m_pGridBar = nullptr;
+    CStatusInfo* m_pStatusInfo = nullptr;
+    QTabWidget* m_pCentreTabs = nullptr;
+    CStructureView* m_pStructure = nullptr;
+    CFindAllDialog* m_pFindAll = nullptr;
+    QTimer* m_pTreeLoadTimer = nullptr;
+    TreeItem m_lastLoadedItem = 0;
+    QString m_strBaseCaption;  // the caption that the core showed last
 
     QString m_strInitialPath;  // path for the next showing of the scan options dialog
     std::u16string m_strQueryText;

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "catalog/RecordFormatter.h"
+#include "reader/ReaderTypes.h"
 
 namespace {
 // Small batches are merged into the last block so that the block index stays short.
@@ -19,7 +20,7 @@ int CRecordModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return static_cast<int>(std::min(m_nLineCount - m_nWindowFirst, m_nWindowLimit));
+    return static_cast<int>(std::min(LineCount() - std::min(LineCount(), m_nWindowFirst), m_nWindowLimit));
 }
 
 int CRecordModel::columnCount(const QModelIndex& parent) const
@@ -62,13 +63,71 @@ const CRecordLines& CRecordModel::LineTexts(size_t line) const
 
 std::u16string_view CRecordModel::Cell(size_t line, int column) const
 {
+    if (line >= LineCount())
+        return {};
+    return LineTexts(StoredLine(line)).Cell(0, column);
+}
+
+std::u16string_view CRecordModel::StoredCell(size_t line, int column) const
+{
     if (line >= m_nLineCount)
         return {};
     return LineTexts(line).Cell(0, column);
 }
 
+uint8_t CRecordModel::ColumnType(int column) const
+{
+    return column >= 0 && static_cast<size_t>(column) < m_columnTypes.size() ? m_columnTypes[static_cast<size_t>(column)] : 0;
+}
+
+void CRecordModel::SetColumnTypes(std::vector<uint8_t> types)
+{
+    m_columnTypes = std::move(types);
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::TextAlignmentRole});
+}
+
+void CRecordModel::SetLineOrder(std::vector<uint32_t> order)
+{
+    beginResetModel();
+    m_order = std::move(order);
+    m_order.erase(std::remove_if(m_order.begin(), m_order.end(), [this](uint32_t line) { return line >= m_nLineCount; }),
+                  m_order.end());
+    m_bOrdered = true;
+    m_nWindowFirst = 0;
+    endResetModel();
+    emit LineCountChanged();
+}
+
+void CRecordModel::ClearLineOrder()
+{
+    if (!m_bOrdered)
+        return;
+    beginResetModel();
+    m_order.clear();
+    m_order.shrink_to_fit();
+    m_bOrdered = false;
+    m_nWindowFirst = 0;
+    endResetModel();
+    emit LineCountChanged();
+}
+
 QVariant CRecordModel::data(const QModelIndex& index, int role) const
 {
+    if (role == Qt::TextAlignmentRole && index.isValid()) {
+        switch (ColumnType(index.column())) {
+        case COL_BYTE:
+        case COL_INTEGER:
+        case COL_LONG:
+        case COL_CURRENCY:
+        case COL_SINGLE:
+        case COL_DOUBLE:
+        case COL_DECIMAL:
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        default:
+            return {};
+        }
+    }
     if (role != Qt::DisplayRole || !index.isValid())
         return {};
     const std::u16string_view text = Cell(m_nWindowFirst + static_cast<size_t>(index.row()), index.column());
@@ -118,7 +177,9 @@ void CRecordModel::AppendRows(CRecordRows&& rows)
     const size_t first = m_nLineCount;
     if (first >= INT_MAX)
         return;  // the grid's scroll bar counts lines in an int
+
     // A window that is not full reaches the last line, so new lines enter it until it is full.
+    // Lines added under an order follow it, in stored order.
     const size_t shown = static_cast<size_t>(rowCount());
     const size_t entering = std::min(count, m_nWindowLimit - shown);
     if (entering > 0)
@@ -131,6 +192,9 @@ void CRecordModel::AppendRows(CRecordRows&& rows)
     }
     rows.Clear();
     m_nLineCount = first + count;
+    if (m_bOrdered)
+        for (size_t line = first; line < m_nLineCount; ++line)
+            m_order.push_back(static_cast<uint32_t>(line));
     if (entering > 0)
         endInsertRows();
     emit LineCountChanged();
@@ -147,7 +211,7 @@ void CRecordModel::SetWindowLimit(size_t lines)
 bool CRecordModel::MoveWindow(size_t first)
 {
     const size_t rows = static_cast<size_t>(rowCount());
-    first = std::min(first, m_nLineCount - std::min(m_nLineCount, m_nWindowLimit));
+    first = std::min(first, LineCount() - std::min(LineCount(), m_nWindowLimit));
     if (first == m_nWindowFirst)
         return false;
     // The window keeps its size, so the view's rows stay; only the lines behind them change.
@@ -174,6 +238,9 @@ void CRecordModel::DeleteAllLines()
     m_blockStarts.clear();
     m_nLineCount = 0;
     m_nWindowFirst = 0;
+    m_order.clear();
+    m_order.shrink_to_fit();
+    m_bOrdered = false;
     m_cache.clear();
     m_cacheIndex.clear();
     m_nNextCacheEntry = 0;
@@ -183,7 +250,8 @@ void CRecordModel::DeleteAllLines()
 
 size_t CRecordModel::MemoryBytes() const
 {
-    size_t bytes = m_blocks.capacity() * sizeof(CRecordRows) + m_blockStarts.capacity() * sizeof(size_t);
+    size_t bytes = m_blocks.capacity() * sizeof(CRecordRows) + m_blockStarts.capacity() * sizeof(size_t) +
+                   m_order.capacity() * sizeof(uint32_t);
     std::unordered_set<const CRecordFormatter*> formatters;
     for (const CRecordRows& block : m_blocks) {
         bytes += block.MemoryBytes();

@@ -101,7 +101,7 @@ CScanOptionsDialog::CScanOptionsDialog(CFrameCore& core, QWidget* parent) : QDia
     connect(m_pOk, &QPushButton::clicked, this, &CScanOptionsDialog::OnOk);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    new CEnterEscapeSwallower(this);
+    // Enter is OK (the default button) and Escape is Cancel, as in any dialog.
     PreventContextMenus(this);
     RestoreDefaults();
 }

@@ -106,13 +106,15 @@ viewer_run() {
     chmod 700 "$runtime"
     local log="$scratch/viewer.log"
     if ! XDG_RUNTIME_DIR="$runtime" HOME="$runtime" QT_QPA_PLATFORM=offscreen PAGELENS_AUTOSCAN=1 \
-        PAGELENS_AUTOSCAN_QUIT=1 PAGELENS_AUTOSCAN_TABLE=Table1 /usr/bin/time -v -o "$scratch/viewer.time" \
+        PAGELENS_AUTOSCAN_QUIT=1 PAGELENS_AUTOSCAN_TABLE=Table1 PAGELENS_AUTOSCAN_BROWSE=1 /usr/bin/time -v -o "$scratch/viewer.time" \
         timeout 1800 "$viewer" "$file" >"$log" 2>&1; then
         rm -rf "$runtime"
         echo "- - - - -"
         return
     fi
     rm -rf "$runtime"
+    # The sort, filter times of the loaded table (to stderr of this function's caller).
+    grep -E 'pagelens: (sort by|filter)' "$log" | sed 's/^pagelens: /  viewer   /' >&2
     awk '/longest pause/ { for (i = 1; i <= NF; ++i) if ($i == "thread") pause = $(i + 1) }
          /record grid/ { for (i = 1; i <= NF; ++i) { if ($i == "in") bytes = $(i + 1); if ($i == "lines" && $(i + 1) ~ /^-?[0-9]+$/) first = $(i + 1) } }
          /table loaded/ { for (i = 1; i <= NF; ++i) if ($i == "loaded") loaded = $(i + 1) }

@@ -1,6 +1,9 @@
 #include "catalog/RecordFormatter.h"
 
+#include <algorithm>
+
 #include "reader/Mdb_Info.h"
+#include "reader/RowTexts.h"
 #include "reader/ValueText.h"
 
 namespace {
@@ -44,10 +47,21 @@ std::shared_ptr<CRecordFormatter> CRecordFormatter::Create(const MdbParent& walk
     return std::shared_ptr<CRecordFormatter>(new CRecordFormatter(std::move(reader), withStatus));
 }
 
+std::shared_ptr<CRecordFormatter> CRecordFormatter::Clone() const
+{
+    std::unique_ptr<MdbParent> reader = m_pReader->OpenSibling();
+    if (!reader)
+        return nullptr;
+    reader->RestoreTable(m_table);
+    return std::shared_ptr<CRecordFormatter>(new CRecordFormatter(std::move(reader), m_bWithStatus));
+}
+
 CRecordFormatter::CRecordFormatter(std::unique_ptr<MdbParent> reader, bool withStatus)
     : m_pReader(std::move(reader)), m_bWithStatus(withStatus), m_table(m_pReader->CopyTable())
 {
 }
+
+CRecordFormatter::~CRecordFormatter() = default;
 
 bool CRecordFormatter::Matches(const MdbParent& walker) const
 {
@@ -67,6 +81,32 @@ void CRecordFormatter::AppendLine(int32_t page, int slot, RowStatus status, CRec
         lines.BeginLine();
     if (!Matches(*m_pReader))
         KeepTable();
+}
+
+bool CRecordFormatter::LineTexts(int32_t page, int slot, RowStatus status, std::vector<std::string_view>& cells)
+{
+    cells.clear();
+    m_pReader->m_nCurrentPage = page;
+    RowPlace place;
+    if (!m_pReader->FindRowPlace(slot, place))
+        return false;
+    if (!m_pRowTexts)
+        m_pRowTexts = std::make_unique<CRowTexts>(*m_pReader);
+    const bool made = m_pRowTexts->Make(place, page);
+    if (!Matches(*m_pReader))
+        KeepTable();
+    if (!made)
+        return false;
+    const size_t count = std::min(m_pRowTexts->Count(), static_cast<size_t>(kMaxLineColumns));
+    for (size_t c = 0; c < count; ++c)
+        cells.push_back(m_pRowTexts->Text(c));
+    if (m_bWithStatus) {
+        m_strStatus.clear();
+        for (const char16_t unit : RowStatusText(status))
+            m_strStatus += static_cast<char>(unit);  // the status texts are ASCII
+        cells.push_back(m_strStatus);
+    }
+    return true;
 }
 
 size_t CRecordFormatter::MemoryBytes() const

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,8 @@
 bool AppendRowLine(MdbParent& reader, RowCells& cells, int32_t page, std::u16string_view status, bool withStatus,
                    CRecordLines& lines);
 
+class CRowTexts;
+
 class CRecordFormatter {
 public:
     // The record list shows at most this many table columns.
@@ -31,6 +34,12 @@ public:
     // `walker` holds open; null when that file cannot be shared (none is open).
     static std::shared_ptr<CRecordFormatter> Create(const MdbParent& walker, bool withStatus);
 
+    // A formatter of its own over the same file and table, for another thread: each formatter
+    // moves its reader from page to page, so two threads never share one. Null when the file
+    // cannot be shared again.
+    std::shared_ptr<CRecordFormatter> Clone() const;
+
+    ~CRecordFormatter();
     CRecordFormatter(const CRecordFormatter&) = delete;
     CRecordFormatter& operator=(const CRecordFormatter&) = delete;
 
@@ -42,6 +51,11 @@ public:
     // Appends the line of the row in `slot` of data page `page` to `lines`: always one line,
     // empty when the row can no longer be read. The caller knew the row as not blank.
     void AppendLine(int32_t page, int slot, RowStatus status, CRecordLines& lines);
+    // The same texts in UTF-8, one view per cell of the line (the status cell too), each valid
+    // until the next call; the row's values are read in place where its shape allows, without a
+    // string per cell, so that a walk over every line (a sort, a filter) costs little more than
+    // reading the rows. False, with no cell, when the row can no longer be read.
+    bool LineTexts(int32_t page, int slot, RowStatus status, std::vector<std::string_view>& cells);
     // Bytes held (the reader's buffers and the table copy), for memory accounting.
     size_t MemoryBytes() const;
 
@@ -56,4 +70,6 @@ private:
     // The table as copied, apart from the reader (Matches runs on the walk's thread while
     // the reader formats lines on another).
     TableCopy m_table;
+    std::unique_ptr<CRowTexts> m_pRowTexts;  // made at the first LineTexts
+    std::string m_strStatus;
 };

@@ -45,8 +45,26 @@ bool CRecordRows::IsPlaced(size_t line) const
     return line < m_lines.size() && (m_lines[line] & kKeptBit) == 0;
 }
 
+bool CRecordRows::PlaceOf(size_t line, int32_t& page, int& slot, RowStatus& status) const
+{
+    if (!IsPlaced(line))
+        return false;
+    const uint64_t entry = m_lines[line];
+    page = static_cast<int32_t>(entry >> 32);
+    slot = static_cast<int>((entry >> 8) & 0xFFFFFF);
+    status = static_cast<RowStatus>(entry & 0xFF);
+    return true;
+}
+
 void CRecordRows::AppendLineTexts(size_t line, CRecordLines& out) const
 {
+    AppendLineTexts(line, out, nullptr);
+}
+
+void CRecordRows::AppendLineTexts(size_t line, CRecordLines& out, CRecordFormatter* formatter) const
+{
+    if (formatter == nullptr)
+        formatter = m_pFormatter.get();
     if (line >= m_lines.size()) {
         out.BeginLine();
         return;
@@ -59,14 +77,15 @@ void CRecordRows::AppendLineTexts(size_t line, CRecordLines& out) const
             out.AppendCell(m_kept.Cell(kept, c));
         return;
     }
-    if (!m_pFormatter) {
+    if (formatter == nullptr) {
         out.BeginLine();
         return;
     }
-    const int32_t page = static_cast<int32_t>(entry >> 32);
-    const int slot = static_cast<int>((entry >> 8) & 0xFFFFFF);
-    const auto status = static_cast<RowStatus>(entry & 0xFF);
-    m_pFormatter->AppendLine(page, slot, status, out);
+    int32_t page = 0;
+    int slot = 0;
+    RowStatus status = RowStatus::Live;
+    PlaceOf(line, page, slot, status);
+    formatter->AppendLine(page, slot, status, out);
 }
 
 CRecordLines CRecordRows::ToLines() const

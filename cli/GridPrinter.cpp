@@ -1,35 +1,9 @@
 #include "cli/GridPrinter.h"
 
 #include <algorithm>
-#include <set>
 
 #include "export/FieldWriters.h"
 #include "reader/TextUtil.h"
-
-std::vector<std::u16string> UniqueHeadings(const std::vector<std::u16string>& headings)
-{
-    // Every heading as given is taken first, so that a renamed duplicate never lands on the
-    // name of a later column ("A", "A", "A (2)" gives "A", "A (3)", "A (2)").
-    std::set<std::u16string> taken(headings.begin(), headings.end());
-    std::set<std::u16string> given;
-    std::vector<std::u16string> unique;
-    unique.reserve(headings.size());
-    for (const std::u16string& heading : headings) {
-        if (given.insert(heading).second) {
-            unique.push_back(heading);
-            continue;
-        }
-        for (unsigned n = 2;; ++n) {
-            std::u16string candidate = heading + u" (" + DecimalText(n) + u")";
-            if (taken.insert(candidate).second) {
-                given.insert(candidate);
-                unique.push_back(std::move(candidate));
-                break;
-            }
-        }
-    }
-    return unique;
-}
 
 std::string Base64Text(const std::vector<uint8_t>& bytes)
 {

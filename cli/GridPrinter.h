@@ -13,10 +13,8 @@
 #include "catalog/RecordLines.h"
 #include "reader/RowTexts.h"
 #include "cli/Utf8Writer.h"
+#include "export/TableTextWriter.h"
 
-// Headings as JSON keys: a heading that an earlier column already has gets " (2)", " (3)" ...,
-// the first number that no other heading holds, so no column overwrites another.
-std::vector<std::u16string> UniqueHeadings(const std::vector<std::u16string>& headings);
 
 class CGridPrinter {
 public:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -207,6 +208,51 @@ TEST(CliRecords, UniqueHeadingsRule)
     };
     for (const auto& c : cases)
         EXPECT_EQ(UniqueHeadings(c.headings), c.expected);
+}
+
+TEST(CliRecords, TableTextWriterWritesWhatRecordsWrites)
+{
+    // The viewer's "Save Table As..." writes through CTableTextWriter: the same bytes as the
+    // command line's printer for the same lines, in each format.
+    const std::vector<std::u16string> headings = {u"Name", u"Note", u"Name", u"Status"};
+    CRecordLines lines;
+    for (const std::vector<std::u16string>& cells :
+         {std::vector<std::u16string>{u"a", u"say \"hi\"", u"tab\there", u""},
+          std::vector<std::u16string>{u"\u00e9t\u00e9", u"two\nlines\\", u"", u"Deleted Record"}}) {
+        lines.BeginLine();
+        for (const std::u16string& cell : cells)
+            lines.AppendCell(cell);
+    }
+    for (const CliOptions::Format format : {CliOptions::Format::Csv, CliOptions::Format::Tsv, CliOptions::Format::Json}) {
+        for (const bool empty : {false, true}) {
+            CliOptions options;
+            options.format = format;
+            FILE* out = std::tmpfile();
+            ASSERT_NE(out, nullptr);
+            {
+                CGridPrinter printer(out, options);
+                printer.Begin(headings, 3);
+                if (!empty)
+                    printer.Put(lines);
+                printer.End();
+            }
+            std::string printed(static_cast<size_t>(std::ftell(out)), '\0');
+            std::rewind(out);
+            ASSERT_EQ(std::fread(printed.data(), 1, printed.size(), out), printed.size());
+            std::fclose(out);
+
+            std::string written;
+            CTableTextWriter writer(format == CliOptions::Format::Csv   ? TableTextFormat::Csv
+                                    : format == CliOptions::Format::Tsv ? TableTextFormat::Tsv
+                                                                        : TableTextFormat::Json,
+                                    written);
+            writer.Begin(headings);
+            for (size_t l = 0; l < (empty ? 0 : lines.LineCount()); ++l)
+                writer.Line([&](size_t column) { return lines.Cell(l, static_cast<int>(column)); });
+            writer.End();
+            EXPECT_EQ(written, printed) << static_cast<int>(format) << " empty " << empty;
+        }
+    }
 }
 
 TEST(CliRecords, DataValuesAreTypedInJson)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/RecordFormatter.h"
+#include "reader/TextUtil.h"
 #include "tests/support/ScanSession.h"
 #include "tests/support/TableImages.h"
 #include "tests/support/TestData.h"
@@ -42,6 +43,8 @@ struct Loaded {
     std::vector<std::u16string> log;
     std::u16string caption;
     size_t placed = 0;  // lines kept as places
+    // Placed lines whose UTF-8 texts (as a sort or a filter reads them) are not their texts.
+    size_t utf8Differs = 0;
 };
 
 std::vector<std::u16string> Headings(const CHeadlessUi& ui)
@@ -96,6 +99,17 @@ std::vector<Loaded> LoadEveryTable(const std::string& path, const ScanSessionOpt
                 for (size_t c = 0; c < tables[t].headings.size(); ++c)
                     cells.emplace_back(texts.Cell(0, static_cast<int>(c)));
                 tables[t].placed += block->IsPlaced(i) ? 1 : 0;
+                int32_t page = 0;
+                int slot = 0;
+                RowStatus status = RowStatus::Live;
+                if (block->PlaceOf(i, page, slot, status)) {
+                    std::vector<std::string_view> utf8;
+                    block->Formatter()->LineTexts(page, slot, status, utf8);
+                    bool same = utf8.size() == static_cast<size_t>(texts.CellCount(0));
+                    for (size_t c = 0; same && c < utf8.size(); ++c)
+                        same = utf8[c] == U16ToUtf8(texts.Cell(0, static_cast<int>(c)));
+                    tables[t].utf8Differs += same ? 0 : 1;
+                }
             }
     }
     return tables;
@@ -131,6 +145,7 @@ TEST(RecordPlaces, TextsMadeFromPlacesEqualTheWalksTexts)
             EXPECT_EQ(placed[t].lines, walked[t].lines);
             EXPECT_EQ(placed[t].log, walked[t].log);
             EXPECT_EQ(placed[t].caption, walked[t].caption);
+            EXPECT_EQ(placed[t].utf8Differs, 0u);
             // A row keeps its texts only when it made the reader re-type a column (once per
             // column at most); every other line is a place.
             EXPECT_GE(placed[t].placed + placed[t].headings.size(), placed[t].lines.size());

@@ -233,7 +233,7 @@ private slots:
     void copyOfABlockTakesItsColumnsOnly()
     {
         // Cells selected as blocks (not whole lines): the columns that hold a selected cell, the
-        // cells outside the selection left empty.
+        // cells outside the selection left empty, no headings (Ctrl+Shift+C adds them).
         QStandardItemModel model(3, 3);
         model.setHorizontalHeaderLabels({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
         for (int r = 0; r < 3; ++r)
@@ -246,10 +246,12 @@ private slots:
         view.show();
         view.selectionModel()->select(QItemSelection(model.index(0, 1), model.index(1, 2)), QItemSelectionModel::Select);
         CopyWithKeys(&view);
-        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("B\tC\nb0\tc0\nb1\tc1\n"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("b0\tc0\nb1\tc1\n"));
+        QCOMPARE(SelectedCellsAsTsv(view, CopyHeadings::Always), QStringLiteral("B\tC\nb0\tc0\nb1\tc1\n"));
         view.selectionModel()->select(model.index(2, 0), QItemSelectionModel::Select);
         CopyWithKeys(&view);
-        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("A\tB\tC\n\tb0\tc0\n\tb1\tc1\na2\t\t\n"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("\tb0\tc0\n\tb1\tc1\na2\t\t\n"));
+        QCOMPARE(SelectedCellsAsTsv(view, CopyHeadings::Always), QStringLiteral("A\tB\tC\n\tb0\tc0\n\tb1\tc1\na2\t\t\n"));
         // Nothing selected: the clipboard is left as it was.
         view.clearSelection();
         QApplication::clipboard()->setText(QStringLiteral("before"));

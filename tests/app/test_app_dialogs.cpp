@@ -83,18 +83,12 @@ private slots:
             QVERIFY(dialog->DeletedRecordsCheck()->isChecked());
             QVERIFY(!dialog->SystemTablesCheck()->isChecked());
 
-            // Change everything, then Enter and Escape: the dialog stays, nothing is checked.
+            // Change everything; the next showing starts from the defaults again (below).
             dialog->PathEdit()->setText(TestFile("queryTestV2000.mdb"));
             dialog->ModeList()->setCurrentIndex(1);
             dialog->VersionList()->setCurrentIndex(2);
             dialog->SystemTablesCheck()->setChecked(true);
             dialog->DeletedRecordsCheck()->setChecked(false);
-            QTest::keyClick(dialog->PathEdit(), Qt::Key_Return);
-            QTest::keyClick(dialog->PathEdit(), Qt::Key_Enter);
-            QTest::keyClick(dialog->PathEdit(), Qt::Key_Escape);
-            dialog->OkButton()->setFocus();
-            QTest::keyClick(dialog->OkButton(), Qt::Key_Return);
-            QTest::keyClick(dialog->OkButton(), Qt::Key_Escape);
             QVERIFY(dialog->isVisible());
             QVERIFY(m_env.messages.empty());
 
@@ -128,6 +122,42 @@ private slots:
         });
         QTest::mouseClick(frame.Ribbon()->OpenButton(), Qt::LeftButton);
         QVERIFY(inspected);
+    }
+
+    void scanOptionsDialogTakesEnterAsOkAndEscapeAsCancel()
+    {
+        CMainFrame frame;
+        frame.show();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        // Enter in the path field is OK: an empty path is refused and the dialog stays; Escape
+        // is Cancel.
+        bool inspected = false;
+        WithNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<CScanOptionsDialog*>(modal);
+            QVERIFY(dialog != nullptr);
+            QVERIFY(dialog->OkButton()->isDefault());
+            dialog->PathEdit()->setText(QStringLiteral("/no/such/file.mdb"));
+            QTest::keyClick(dialog->PathEdit(), Qt::Key_Return);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(m_env.messages.size(), size_t{1});
+            QTest::keyClick(dialog->PathEdit(), Qt::Key_Escape);
+            QVERIFY(!dialog->isVisible());
+            inspected = true;
+        });
+        QTest::keyClick(&frame, Qt::Key_O, Qt::ControlModifier);  // Ctrl+O is Open
+        QVERIFY(inspected);
+        QCOMPARE(m_env.MessageTexts().constLast(), QStringLiteral("Please select corrupt file to continue repair process."));
+
+        // Enter with a readable file: OK, and the scan runs.
+        WithNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<CScanOptionsDialog*>(modal);
+            dialog->PathEdit()->setText(TestFile("queryTestV2000.mdb"));
+            QTest::keyClick(dialog->PathEdit(), Qt::Key_Enter);
+        });
+        frame.OnOpenCommand();
+        frame.WaitForWorker();
+        QVERIFY(frame.Core().Result().scanned);
     }
 
     void startedWithAFileTheDialogShowsItsPath()

@@ -8,6 +8,8 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QHeaderView>
+#include <QMenu>
+#include <algorithm>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -167,7 +169,7 @@ private slots:
         QCOMPARE(m_frame->CaptionBar()->text(), expected.caption);
         QCOMPARE(LogOf(*m_frame).mid(LogOf(*m_frame).size() - 2), expected.log.mid(expected.log.size() - 2));
         QVERIFY(m_frame->RecordGrid()->horizontalHeader()->font().bold());
-        QCOMPARE(m_frame->RecordGrid()->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(m_frame->RecordGrid()->selectionBehavior(), QAbstractItemView::SelectItems);
         QCOMPARE(m_frame->RecordGrid()->selectionMode(), QAbstractItemView::ExtendedSelection);
         QVERIFY(!m_frame->ProgressBar()->isVisible());
 
@@ -317,21 +319,42 @@ private slots:
         QCOMPARE(m_env.MessageTexts(), QStringList{"Please select valid path to save log file."});
     }
 
-    void noContextMenuAnywhere()
+    void contextMenusOnTheGridTheFolderListAndTheSqlBoxOnly()
     {
+        // The three panes that hold data have a menu of their own; nothing else has one.
+        const QList<QWidget*> withMenu = {m_frame->RecordGrid(), m_frame->Tree(), m_frame->QueryTextBox()};
         QList<QWidget*> widgets = m_frame->findChildren<QWidget*>();
         widgets << m_frame.get();
-        for (QWidget* w : widgets)
-            QVERIFY2(w->contextMenuPolicy() == Qt::PreventContextMenu, qPrintable(w->objectName()));
-        for (QAbstractScrollArea* area : {static_cast<QAbstractScrollArea*>(m_frame->Tree()),
-                                          static_cast<QAbstractScrollArea*>(m_frame->LogList()),
-                                          static_cast<QAbstractScrollArea*>(m_frame->RecordGrid()),
-                                          static_cast<QAbstractScrollArea*>(m_frame->QueryTextBox())}) {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), area->viewport()->mapToGlobal(QPoint(5, 5)));
-            QApplication::sendEvent(area->viewport(), &event);
-            QVERIFY(QApplication::activePopupWidget() == nullptr);
+        for (QWidget* w : widgets) {
+            const bool inPane = std::any_of(withMenu.begin(), withMenu.end(), [w](QWidget* pane) {
+                return w == pane || (qobject_cast<QAbstractScrollArea*>(pane) && w == static_cast<QAbstractScrollArea*>(pane)->viewport());
+            });
+            if (withMenu.contains(w))
+                QVERIFY2(w->contextMenuPolicy() == Qt::CustomContextMenu, qPrintable(w->objectName()));
+            else if (!inPane && w->parentWidget() != nullptr && !withMenu.contains(w->parentWidget()))
+                QVERIFY2(w->contextMenuPolicy() == Qt::PreventContextMenu, qPrintable(w->objectName()));
         }
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), m_frame->LogList()->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(m_frame->LogList()->viewport(), &event);
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
         QVERIFY(m_frame->createPopupMenu() == nullptr);
+
+        const auto texts = [](QMenu* menu) {
+            QStringList list;
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    list << action->text();
+            delete menu;
+            return list;
+        };
+        QCOMPARE(texts(m_frame->MakeGridMenu(QPoint(5, 5))),
+                 (QStringList{"Copy", "Copy with Headings", "Copy Cell", "Select All", "Sort Ascending", "Sort Descending",
+                              "Filter by This Value", "Save Table As..."}));
+        QCOMPARE(texts(m_frame->MakeQueryTextMenu()), (QStringList{"Copy", "Select All"}));
+        QVERIFY(ScanThroughDialog(*m_frame, TestFile("queryTestV2000.mdb")));
+        const TreeItem table = FindTagged(*m_frame, u"Table1", NodeTable);
+        QVERIFY(table != TREE_ROOT);
+        QCOMPARE(texts(m_frame->MakeTreeMenu(table)), (QStringList{"Load", "Save This Table As...", "Copy Name", "Show Structure"}));
     }
 
     void closingAsksAndYesQuitsWith16()

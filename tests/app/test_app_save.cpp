@@ -67,7 +67,13 @@ private slots:
     {
         CRibbonBar* ribbon = m_frame->Ribbon();
         QCOMPARE(ribbon->ApplicationButton()->menu(), ribbon->ApplicationMenu());
-        QCOMPARE(ribbon->ApplicationMenu()->actions().size(), 1);
+        // "Save Recovered Data..." first; the browsing commands follow it (no recent file yet).
+        QStringList commands;
+        for (const QAction* action : ribbon->ApplicationMenu()->actions())
+            if (!action->isSeparator())
+                commands << action->text();
+        QCOMPARE(ribbon->ApplicationMenu()->actions().value(0), ribbon->SaveDataAction());
+        QCOMPARE(commands, (QStringList{"Save Recovered Data...", "Save Table As...", "Find in All Tables..."}));
         QCOMPARE(ribbon->SaveDataAction()->text(), QStringLiteral("Save Recovered Data..."));
         // The ribbon panel keeps its five buttons.
         QCOMPARE(ribbon->findChild<QWidget*>(QStringLiteral("ribbonPanelButtons"))->findChildren<QToolButton*>().size(), 5);

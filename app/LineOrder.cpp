@@ -1,0 +1,331 @@
+#include "app/LineOrder.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <algorithm>
+#include <charconv>
+
+#include "app/RecordModel.h"
+#include "catalog/RecordFormatter.h"
+#include "catalog/RecordRows.h"
+#include "reader/ReaderTypes.h"
+
+namespace {
+
+// Lines between two calls of the progress listener.
+constexpr size_t kProgressStep = 8192;
+
+bool GoOn(const OrderProgress& progress, size_t done, size_t total)
+{
+    return !progress || done % kProgressStep != 0 || progress(done, total);
+}
+
+QStringView ViewOf(std::u16string_view text)
+{
+    return QStringView(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+CStoredLineReader::CStoredLineReader(const CRecordModel& model) : m_model(model), m_nLineCount(model.StoredLineCount())
+{
+    // One formatter of its own for each formatter of the model's blocks.
+    for (size_t line = 0; line < m_nLineCount;) {
+        const auto [block, inner] = model.StoredBlock(line);
+        if (block == nullptr)
+            break;
+        if (const std::shared_ptr<CRecordFormatter>& own = block->Formatter(); own && !m_formatters.count(own.get()))
+            m_formatters[own.get()] = own->Clone();
+        line += block->LineCount() - inner;
+    }
+}
+
+CStoredLineReader::~CStoredLineReader() = default;
+
+const CRecordLines& CStoredLineReader::Line(size_t line)
+{
+    m_line.Clear();
+    const auto [block, inner] = m_model.StoredBlock(line);
+    if (block == nullptr) {
+        m_line.BeginLine();
+        return m_line;
+    }
+    CRecordFormatter* formatter = nullptr;
+    if (const auto it = m_formatters.find(block->Formatter().get()); it != m_formatters.end())
+        formatter = it->second.get();
+    if (formatter == nullptr && block->Formatter() != nullptr && block->IsPlaced(inner)) {
+        m_line.BeginLine();  // the file could not be shared again: the line reads as blank
+        return m_line;
+    }
+    block->AppendLineTexts(inner, m_line, formatter);
+    return m_line;
+}
+
+const std::vector<std::string_view>& CStoredLineReader::Cells(size_t line)
+{
+    m_cells.clear();
+    const auto [block, inner] = m_model.StoredBlock(line);
+    if (block == nullptr)
+        return m_cells;
+    int32_t page = 0;
+    int slot = 0;
+    RowStatus status = RowStatus::Live;
+    if (block->PlaceOf(inner, page, slot, status)) {
+        const auto it = m_formatters.find(block->Formatter().get());
+        if (it != m_formatters.end() && it->second)
+            it->second->LineTexts(page, slot, status, m_cells);  // no cells when it cannot be read
+        return m_cells;
+    }
+    // A line that keeps its texts: they are made UTF-8 here.
+    const CRecordLines& texts = Line(line);
+    m_strCells.clear();
+    std::vector<size_t> ends;
+    for (int c = 0; c < texts.CellCount(0); ++c) {
+        m_strCells += ViewOf(texts.Cell(0, c)).toUtf8().toStdString();
+        ends.push_back(m_strCells.size());
+    }
+    size_t begin = 0;
+    for (const size_t end : ends) {
+        m_cells.push_back(std::string_view(m_strCells).substr(begin, end - begin));
+        begin = end;
+    }
+    return m_cells;
+}
+
+CCellContains::CCellContains(const QString& text) : m_text(text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            m_bAscii = false;
+            break;
+        }
+        m_lower += static_cast<char>(Lower(static_cast<unsigned char>(c.unicode())));
+    }
+}
+
+bool CCellContains::operator()(std::string_view cell) const
+{
+    if (m_text.isEmpty())
+        return true;
+    if (m_bAscii && IsAscii(cell))
+        return FindAscii(cell);
+    return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())).contains(m_text, Qt::CaseInsensitive);
+}
+
+bool CCellContains::IsAscii(std::string_view cell)
+{
+    for (const char c : cell)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+bool CCellContains::FindAscii(std::string_view cell) const
+{
+    const size_t n = m_lower.size();
+    if (n > cell.size())
+        return false;
+    for (size_t at = 0; at + n <= cell.size(); ++at) {
+        size_t i = 0;
+        while (i < n && Lower(static_cast<unsigned char>(cell[at + i])) == static_cast<unsigned char>(m_lower[i]))
+            ++i;
+        if (i == n)
+            return true;
+    }
+    return false;
+}
+
+SortKind SortKindOf(uint8_t columnType)
+{
+    switch (columnType) {
+    case COL_BYTE:
+    case COL_INTEGER:
+    case COL_LONG:
+    case COL_CURRENCY:
+    case COL_SINGLE:
+    case COL_DOUBLE:
+    case COL_DECIMAL:
+        return SortKind::Number;
+    case COL_DATETIME:
+        return SortKind::Date;
+    case COL_BOOLEAN:
+        return SortKind::YesNo;
+    default:
+        return SortKind::Text;
+    }
+}
+
+std::optional<double> NumberKey(QStringView text)
+{
+    char digits[64];
+    if (text.isEmpty() || text.size() >= static_cast<qsizetype>(sizeof(digits)))
+        return std::nullopt;
+    qsizetype n = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return std::nullopt;
+        digits[n++] = static_cast<char>(c.unicode());
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits, digits + n, value);
+    if (error != std::errc() || end != digits + n)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> NumberKey(std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> DateKey(QStringView text)
+{
+    // Month, day, year, then hours, minutes and seconds when a time follows.
+    int parts[6] = {0, 0, 0, 0, 0, 0};
+    int count = 0;
+    bool inNumber = false;
+    for (const QChar c : text) {
+        if (c.isDigit() && c.unicode() < 0x80) {
+            if (!inNumber) {
+                if (count == 6)
+                    return std::nullopt;
+                ++count;
+                inNumber = true;
+            }
+            int& part = parts[count - 1];
+            if (part > 100000)
+                return std::nullopt;
+            part = part * 10 + (c.unicode() - '0');
+        } else {
+            inNumber = false;
+            if (c != u'/' && c != u':' && c != u' ' && c != u'-')
+                return std::nullopt;
+        }
+    }
+    if (count != 3 && count != 6)
+        return std::nullopt;
+    const double date = (static_cast<double>(parts[2]) * 100 + parts[0]) * 100 + parts[1];
+    return ((date * 100 + parts[3]) * 100 + parts[4]) * 100 + parts[5];
+}
+
+std::optional<std::vector<uint32_t>> SortedLines(CStoredLineReader& reader, int column, SortKind kind, bool descending,
+                                                 const OrderProgress& progress)
+{
+    const size_t total = reader.LineCount();
+    // Lines with a key, in stored order with their keys; lines whose cell is blank or has no key
+    // of the column's kind follow them (blank ones last), each group in stored order.
+    std::vector<uint32_t> keyed;
+    std::vector<uint32_t> unkeyed;
+    std::vector<uint32_t> blank;
+    keyed.reserve(total);
+    std::vector<double> numbers;
+    std::vector<QCollatorSortKey> texts;
+    // The C locale collates by code point, case and all: English collation stands in for it.
+    QCollator collator{QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    if (kind == SortKind::Text)
+        texts.reserve(total);
+    else
+        numbers.reserve(total);
+    for (size_t line = 0; line < total; ++line) {
+        if (!GoOn(progress, line, total))
+            return std::nullopt;
+        const std::vector<std::string_view>& cells = reader.Cells(line);
+        const std::string_view cell = static_cast<size_t>(column) < cells.size() ? cells[static_cast<size_t>(column)] : std::string_view();
+        if (cell.empty()) {
+            blank.push_back(static_cast<uint32_t>(line));
+            continue;
+        }
+        std::optional<double> key;
+        switch (kind) {
+        case SortKind::Number: key = NumberKey(cell); break;
+        case SortKind::Date: key = DateKey(QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()))); break;
+        case SortKind::YesNo:
+            // Yes is stored as -1 and No as 0, so Yes comes first, as the values order.
+            if (cell == "True" || cell == "Yes")
+                key = -1;
+            else if (cell == "False" || cell == "No")
+                key = 0;
+            break;
+        case SortKind::Text:
+            texts.push_back(collator.sortKey(QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()))));
+            keyed.push_back(static_cast<uint32_t>(line));
+            continue;
+        }
+        if (!key) {
+            unkeyed.push_back(static_cast<uint32_t>(line));
+            continue;
+        }
+        numbers.push_back(*key);
+        keyed.push_back(static_cast<uint32_t>(line));
+    }
+    if (progress && !progress(total, total))
+        return std::nullopt;
+
+    // Positions into `keyed`, sorted by their keys; equal keys keep their stored order.
+    std::vector<uint32_t> positions(keyed.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = static_cast<uint32_t>(i);
+    if (kind == SortKind::Text) {
+        std::stable_sort(positions.begin(), positions.end(), [&](uint32_t a, uint32_t b) {
+            return descending ? texts[b].compare(texts[a]) < 0 : texts[a].compare(texts[b]) < 0;
+        });
+        texts.clear();
+        texts.shrink_to_fit();
+    } else {
+        std::stable_sort(positions.begin(), positions.end(), [&](uint32_t a, uint32_t b) {
+            return descending ? numbers[b] < numbers[a] : numbers[a] < numbers[b];
+        });
+        numbers.clear();
+        numbers.shrink_to_fit();
+    }
+    for (uint32_t& position : positions)
+        position = keyed[position];
+    keyed.clear();
+    keyed.shrink_to_fit();
+    positions.insert(positions.end(), unkeyed.begin(), unkeyed.end());
+    positions.insert(positions.end(), blank.begin(), blank.end());
+    return positions;
+}
+
+std::optional<std::vector<bool>> MatchingLines(CStoredLineReader& reader, const QString& text, int column,
+                                               const OrderProgress& progress)
+{
+    const size_t total = reader.LineCount();
+    std::vector<bool> matches(total, false);
+    const CCellContains contains(text);
+    for (size_t line = 0; line < total; ++line) {
+        if (!GoOn(progress, line, total))
+            return std::nullopt;
+        const std::vector<std::string_view>& cells = reader.Cells(line);
+        if (column >= 0) {
+            matches[line] = static_cast<size_t>(column) < cells.size() && contains(cells[static_cast<size_t>(column)]);
+            continue;
+        }
+        for (size_t c = 0; c < cells.size() && !matches[line]; ++c)
+            matches[line] = contains(cells[c]);
+    }
+    if (progress && !progress(total, total))
+        return std::nullopt;
+    return matches;
+}
+
+std::vector<uint32_t> ShownOrder(size_t lineCount, const std::vector<uint32_t>& sorted, const std::vector<bool>& matches)
+{
+    std::vector<uint32_t> order;
+    const size_t count = sorted.empty() ? lineCount : sorted.size();
+    order.reserve(matches.empty() ? count : static_cast<size_t>(std::count(matches.begin(), matches.end(), true)));
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t line = sorted.empty() ? static_cast<uint32_t>(i) : sorted[i];
+        if (matches.empty() || (line < matches.size() && matches[line]))
+            order.push_back(line);
+    }
+    return order;
+}
