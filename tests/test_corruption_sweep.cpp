@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/FrameCore.h"
 #include "tests/support/FileDamage.h"
 #include "reader/MdbParent.h"
 #include "tests/support/PageImages.h"
