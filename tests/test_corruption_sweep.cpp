@@ -206,9 +206,10 @@ void SweepDefaults(const std::string& name, const FileBytes& original, int gener
                   damaged.begin() + static_cast<std::ptrdiff_t>(page + 1) * layout.pageSize, 0);
         const DefaultsRun run = RunWithDefaults(damaged);
         ASSERT_TRUE(run.report.accepted);
+        // The object catalog itself (page 2) is known without its row and counts as no loss.
         size_t lost = 0;
         for (int32_t table : sound.withRows)
-            lost += run.listed.count(table) == 0 ? 1 : 0;
+            lost += table != 2 && run.listed.count(table) == 0 ? 1 : 0;
         EXPECT_GE(run.unlisted, lost);
         if (run.listed.empty() && lost > 0)
             EXPECT_TRUE(run.deadEnd);
