@@ -2,6 +2,7 @@
 // message texts of the frame.
 
 #include "catalog/FrameCore.h"
+#include "reader/TextUtil.h"
 
 const char16_t* const MSG_STOP_RUNNING_FIRST = u"Please stop the running process to continue the next process.";
 const char16_t* const MSG_SELECT_CORRUPT_FILE = u"Please select corrupt file to continue repair process.";
@@ -13,9 +14,24 @@ const char16_t* const MSG_LOG_SAVED = u"Log for recovery process has been saved.
 const char16_t* const MSG_STOP_BEFORE_CLOSE = u"Please stop the running process to close the application.";
 const char16_t* const MSG_CONFIRM_CLOSE = u"Do you want to close the application?";
 const char16_t* const MSG_APPLICATION_CLOSED = u"Application has been closed.";
-const char16_t* const MSG_CATALOG_UNREADABLE =
-    u"The object catalog of this file could not be read, so no table was found. Advanced Mode lists the tables "
-    u"that the page scan finds.";
+
+std::u16string CatalogUnreadableMessage(size_t definitions)
+{
+    const std::u16string lead = u"The object catalog of this file could not be read, so no table was found. ";
+    if (definitions == 0)
+        return lead + u"The page scan finds no table definition either.";
+    return lead + u"Advanced Mode lists the " + DecimalText(definitions) +
+           (definitions == 1 ? u" table definition" : u" table definitions") + u" that the page scan finds.";
+}
+
+std::u16string UnlistedDefinitionsMessage(size_t definitions)
+{
+    return u"The object catalog of this file could not be read in full: " + DecimalText(definitions) +
+           (definitions == 1 ? u" table definition that holds rows is not among the tables found. Advanced Mode "
+                               u"lists it."
+                             : u" table definitions that hold rows are not among the tables found. Advanced Mode "
+                               u"lists them.");
+}
 
 CFrameCore::CFrameCore(IFrameUi& ui) : m_ui(ui)
 {

@@ -43,8 +43,12 @@ extern const char16_t* const MSG_LOG_SAVED;               // "Log for recovery p
 extern const char16_t* const MSG_STOP_BEFORE_CLOSE;       // "Please stop the running process to close the application."
 extern const char16_t* const MSG_CONFIRM_CLOSE;           // "Do you want to close the application?"
 extern const char16_t* const MSG_APPLICATION_CLOSED;      // "Application has been closed."
-// A Standard Mode run that found no table because the object catalog could not be read.
-extern const char16_t* const MSG_CATALOG_UNREADABLE;
+// A Standard Mode run that found no table because the object catalog could not be read;
+// `definitions`: the table definitions that Advanced Mode lists.
+std::u16string CatalogUnreadableMessage(size_t definitions);
+// A Standard Mode run whose page scan found `definitions` table definitions holding rows
+// that the object catalog, as far as it could be read, does not name.
+std::u16string UnlistedDefinitionsMessage(size_t definitions);
 
 class CTableListBuilder;
 
@@ -125,7 +129,7 @@ public:
 
     // ---- log ----
     void AppendLog(const std::u16string& line);
-    // Writes the log file: UTF-16LE without byte-order mark, the header line, then every line.
+    // Writes the log file: UTF-16LE after its byte-order mark, the header line, then every line.
     static bool WriteLogFile(const std::string& path, const std::vector<std::u16string>& lines);
 
     // ---- workers ----
@@ -207,6 +211,9 @@ public:
     // Table rows of the object catalog that are not live (deleted, or on a page that the
     // catalog no longer uses), kept for the listing of deleted tables.
     std::vector<TableEntry> m_deletedTableRows;
+    // Every table-definition page that a row of the object catalog names (live or deleted,
+    // system tables too) in the current run.
+    std::set<int32_t> m_catalogNamedPages;
     int m_nListPosition = -1;  // running position in m_tableList
     std::shared_ptr<std::vector<int32_t>> m_pTdefPageArray;
     std::set<int32_t> m_indexedTablePages;
@@ -272,6 +279,12 @@ private:
     int32_t QueryTypeOf(int32_t id) const;
     // Lists the deleted tables after the live ones, with " (deleted)" after their names.
     void AppendDeletedTables(CTableListBuilder& builder);
+    // The table definitions of the last page scan that Advanced Mode lists: every
+    // table-definition page but those that go on a definition of another page.
+    std::vector<int32_t> ScannedTablePages();
+    // How many of those own data pages while no row of the object catalog names them (the
+    // catalog itself aside): tables that a damaged catalog lost.
+    size_t CountUnlistedDefinitions();
     // Per table-definition page: whether its definition could be read, and its columns.
     using DefinitionsRead = std::unordered_map<int32_t, std::pair<bool, std::vector<ScannedColumn>>>;
     // Reads the definitions of the listed tables (the first kIndexedTableLimit) with their
@@ -295,6 +308,9 @@ private:
     std::u16string m_strCurrentTable;
     // A warning for the log when the chosen file version is not the one the header names.
     std::u16string m_strVersionWarning;
+    // The log line of a file whose header is damaged and whose generation its pages told;
+    // empty otherwise.
+    std::u16string m_strHeaderNote;
     int32_t m_nCurrentTablePage = 0;
     CReadOnlyFile m_fileProbe;
     CReadOnlyFile::Lock m_fileLock = CReadOnlyFile::Lock::Exclusive;
@@ -304,4 +320,5 @@ private:
     std::string m_strRunPath;       // the path copied at Open for the scan worker
     TreeItem m_clickedItem = 0;     // the item of the last click
     int m_nStatusColumn = -1;       // list column of the deleted-row marks, -1 when absent
+    bool m_bWalkStopped = false;    // the last table walk ended on the user's stop, not at its end
 };

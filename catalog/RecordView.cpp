@@ -21,6 +21,12 @@ std::u16string CountedCaption(const std::u16string& table, size_t lines)
     return table + u" [" + DecimalText(lines) + u"]";
 }
 
+// What a load that the user stopped had listed: "stopped after N records".
+std::u16string StoppedCount(size_t lines)
+{
+    return u"stopped after " + DecimalText(lines) + (lines == 1 ? u" record" : u" records");
+}
+
 }  // namespace
 
 int CFrameCore::CurrentColumnCount() const
@@ -94,6 +100,13 @@ int CFrameCore::RecordLoadWorker()
     m_ui.ProgressShow(false);
 
     const size_t lines = m_ui.RecordLineCount();
+    // A stopped load holds only part of the table: its caption and log line say so rather
+    // than give the count as the table's.
+    if (m_bWalkStopped) {
+        ShowCaption(m_strCurrentTable + u" [" + StoppedCount(lines) + u"]");
+        SendLogLine(m_strCurrentTable + u"[" + StoppedCount(lines) + u"].");
+        return 1;
+    }
     if (lines > 0)
         ShowCaption(CountedCaption(m_strCurrentTable, lines));
     LogRecordsFound(m_strCurrentTable, lines);

@@ -52,6 +52,7 @@ private:
 
 int64_t CFrameCore::LoadTable(const TableLoad& load)
 {
+    m_bWalkStopped = false;
     if (!m_pReader || load.page < 0 || static_cast<uint64_t>(load.page) > m_pReader->m_nPageCount)
         return -1;
     MdbParent& reader = *m_pReader;
@@ -112,8 +113,11 @@ int64_t CFrameCore::LoadTable(const TableLoad& load)
 void CFrameCore::WalkTableSlots(int32_t table, const std::function<bool(int slot, int32_t page)>& visitSlot,
                                 const std::function<void()>& firstPageDone)
 {
-    if (IsRunning() == 0 || !m_pReader)
+    m_bWalkStopped = false;
+    if (IsRunning() == 0 || !m_pReader) {
+        m_bWalkStopped = m_bStopRequested.load();
         return;
+    }
     MdbParent& reader = *m_pReader;
 
     // The row total reads every data page of the table once more; with firstPageDone it is
@@ -137,7 +141,11 @@ void CFrameCore::WalkTableSlots(int32_t table, const std::function<bool(int slot
 
     CPageRowPlaces places;
     bool visiting = true;
-    for (int64_t b = 1; visiting && IsRunning() == 1; ++b) {
+    for (int64_t b = 1; visiting; ++b) {
+        if (IsRunning() != 1) {
+            m_bWalkStopped = true;
+            break;
+        }
         if (!counted && b > 1) {
             firstPageDone();
             // The count walks the table's pages itself; the walk then goes on after the page
@@ -146,8 +154,11 @@ void CFrameCore::WalkTableSlots(int32_t table, const std::function<bool(int slot
             countRows();
             reader.m_nCurrentPage = at;
         }
-        if (!reader.GotoTablePage(table, b))
+        if (!reader.GotoTablePage(table, b)) {
+            // The search for the next page gives up on a stop request too.
+            m_bWalkStopped = m_bStopRequested.load();
             break;
+        }
         if (counted && processed >= nextPosition) {
             m_ui.ProgressSetPos(static_cast<int64_t>(processed));
             nextPosition = processed + positionStep;

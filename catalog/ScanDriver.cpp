@@ -1,11 +1,31 @@
 // The scan run: the Open and Stop commands, the scan options dialog's OK steps and the scan
 // worker that opens the file and drives the listing steps.
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "catalog/FrameCore.h"
 #include "reader/SelectReader.h"
 #include "reader/TextUtil.h"
+
+namespace {
+
+// Why `path` cannot be opened for reading, in the system's words ("Permission denied").
+std::string OpenFailureReason(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return std::strerror(errno);
+    struct stat opened {};
+    const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    ::close(fd);
+    return regular ? "Cannot be locked for reading" : "Not a regular file";
+}
+
+}  // namespace
 
 void CFrameCore::OnOpen()
 {
@@ -67,7 +87,8 @@ CFrameCore::AcceptOutcome CFrameCore::AcceptScanOptions(const std::string& path,
                                                        bool showSystemTables, bool showDeletedRecords)
 {
     struct stat named {};
-    if (path.empty() || ::stat(path.c_str(), &named) != 0) {
+    // A folder is no file to recover, whatever its rights.
+    if (path.empty() || ::stat(path.c_str(), &named) != 0 || S_ISDIR(named.st_mode)) {
         m_ui.MessageBox(MSG_INVALID_PATH, MsgButtons::Ok, MsgIcon::Information);
         return {AcceptResult::InvalidPath, MSG_INVALID_PATH};
     }
@@ -77,7 +98,11 @@ CFrameCore::AcceptOutcome CFrameCore::AcceptScanOptions(const std::string& path,
     m_fileProbe.Close();
     ReleaseReaderHoldOn(path);
     m_fileProbe.SetLock(m_fileLock);
-    if (m_fileProbe.Open(path) != CReadOnlyFile::OpenResult::Ok) {
+    if (const CReadOnlyFile::OpenResult opened = m_fileProbe.Open(path); opened != CReadOnlyFile::OpenResult::Ok) {
+        // The message covers every refused open; the log names the cause when it is not
+        // another process's hold on the file.
+        if (opened != CReadOnlyFile::OpenResult::InUse)
+            SendLogLine(u"Cannot open " + Utf8ToU16(path) + u": " + Utf8ToU16(OpenFailureReason(path)));
         m_ui.MessageBox(MSG_FILE_IN_USE, MsgButtons::Ok, MsgIcon::Information);
         return {AcceptResult::FileInUse, MSG_FILE_IN_USE};
     }
@@ -100,6 +125,7 @@ CFrameCore::AcceptOutcome CFrameCore::AcceptScanOptions(const std::string& path,
     m_pReader->m_file.SetLock(m_fileLock);
     m_options.fileVersion = selected.fileVersion;
     m_strVersionWarning = VersionWarning(m_fileProbe, versionChoice, selected.fileVersion);
+    m_strHeaderNote = selected.headerDamaged ? DamagedHeaderNote(selected.fileVersion) : std::u16string();
     m_fileProbe.Close();
 
     m_options.showDeletedRecords = showDeletedRecords ? 1 : 0;
@@ -115,8 +141,8 @@ std::u16string CFrameCore::VersionWarning(const CReadOnlyFile& probe, int versio
     const SelectReaderResult detected = SelectReader(probe, VERSION_AUTO_DETECT);
     if (!detected.reader || detected.fileVersion == fileVersion)
         return {};
-    return u"Warning: the file header says " + VersionLabel(detected.fileVersion) + u"; the file is read as " +
-           VersionLabel(fileVersion) + u" as chosen.";
+    return (detected.headerDamaged ? u"Warning: the file's pages are pages of " : u"Warning: the file header says ") +
+           VersionLabel(detected.fileVersion) + u"; the file is read as " + VersionLabel(fileVersion) + u" as chosen.";
 }
 
 std::u16string CFrameCore::VersionLabel(int fileVersion)
@@ -138,6 +164,7 @@ int CFrameCore::ScanWorker()
     m_result = CScanResult{};
     m_result.scanned = true;
     m_result.versionWarning = m_strVersionWarning;
+    m_result.headerNote = m_strHeaderNote;
     m_queriesRoot = 0;
     m_relationshipsRoot = 0;
     m_relationshipTags.clear();
@@ -157,6 +184,8 @@ int CFrameCore::ScanWorker()
         SendLogLine(u"User has selected \"Show system Tables\" option.");
     if (m_options.showDeletedRecords == 1)
         SendLogLine(u"User has selected \"Deleted records\" option.");
+    if (!m_strHeaderNote.empty())
+        SendLogLine(m_strHeaderNote);
     if (!m_strVersionWarning.empty())
         SendLogLine(m_strVersionWarning);
 
@@ -183,6 +212,9 @@ int CFrameCore::ScanWorker()
     m_ui.TreeExpand(m_tablesRoot);
     m_ui.MessageBox(MSG_SCAN_COMPLETED, MsgButtons::Ok, MsgIcon::Information);
     if (m_options.mode == 1 && m_result.catalogUnreadable)
-        m_ui.MessageBox(MSG_CATALOG_UNREADABLE, MsgButtons::Ok, MsgIcon::Information);
+        m_ui.MessageBox(CatalogUnreadableMessage(m_result.scannedDefinitions), MsgButtons::Ok, MsgIcon::Information);
+    else if (m_options.mode == 1 && m_result.unlistedDefinitions > 0)
+        m_ui.MessageBox(UnlistedDefinitionsMessage(m_result.unlistedDefinitions), MsgButtons::Ok,
+                        MsgIcon::Information);
     return 1;
 }

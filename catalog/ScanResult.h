@@ -85,8 +85,17 @@ struct CScanResult {
     // The query catalog's rows, by the query's object id, each list in load order.
     std::map<int32_t, std::vector<QueryRow>> queryDefinitions;
     std::vector<ScannedRelationship> relationships;
-    // Standard Mode found no table because not one row of the object catalog could be read.
+    // Standard Mode found no table because the object catalog could not be read: not one of
+    // its rows, or none that names a table the page scan finds.
     bool catalogUnreadable = false;
+    // Then: the table definitions that Advanced Mode lists.
+    size_t scannedDefinitions = 0;
+    // Standard Mode: table definitions that own data pages and that no row of the object
+    // catalog names (live, deleted or system), so that no table lists them.
+    size_t unlistedDefinitions = 0;
     // A chosen file version that the header contradicts; empty otherwise.
     std::u16string versionWarning;
+    // Auto Detect took the generation from the pages because the header is damaged: the
+    // log's note of it; empty otherwise.
+    std::u16string headerNote;
 };

@@ -9,6 +9,28 @@
 #include "catalog/ListingText.h"
 #include "reader/TableDefParts.h"
 
+std::vector<int32_t> CFrameCore::ScannedTablePages()
+{
+    std::vector<int32_t> tables;
+    if (!m_pReader || !m_pTdefPageArray)
+        return tables;
+    const std::vector<int32_t>& pages = *m_pTdefPageArray;
+    const size_t count = static_cast<size_t>(
+        std::min<int64_t>(std::max(m_pReader->m_nTdefCount, 0), static_cast<int64_t>(pages.size())));
+    // A definition that does not fit on one page goes on on the pages that each of its pages
+    // names as the next one: those pages are part of that table, not tables of their own.
+    std::unordered_set<int32_t> continuations;
+    for (size_t i = 0; i < count && !m_bStopRequested; ++i) {
+        const uint32_t next = DefinitionNextPage(*m_pReader, pages[i]);
+        if (next != 0 && next != static_cast<uint32_t>(pages[i]) && next <= INT32_MAX)
+            continuations.insert(static_cast<int32_t>(next));
+    }
+    for (size_t i = 0; i < count && !m_bStopRequested; ++i)
+        if (continuations.count(pages[i]) == 0)
+            tables.push_back(pages[i]);
+    return tables;
+}
+
 bool CFrameCore::ListScannedTables(int build)
 {
     m_pTdefPageArray.reset();
@@ -20,28 +42,16 @@ bool CFrameCore::ListScannedTables(int build)
             count = static_cast<int>(
                 std::min<int64_t>(std::max(m_pReader->m_nTdefCount, 0), static_cast<int64_t>(m_pTdefPageArray->size())));
     }
-    // A definition that does not fit on one page goes on on the pages that each of its pages
-    // names as the next one: those pages are part of that table, not tables of their own.
-    std::unordered_set<int32_t> continuations;
-    for (int i = 0; i < count && !m_bStopRequested; ++i) {
-        const int32_t page = (*m_pTdefPageArray)[i];
-        const uint32_t next = DefinitionNextPage(*m_pReader, page);
-        if (next != 0 && next != static_cast<uint32_t>(page) && next <= INT32_MAX)
-            continuations.insert(static_cast<int32_t>(next));
-    }
-
     m_ui.ProgressSetPos(0);
     m_ui.ProgressSetRange(0, count);
     AppendLog(u"Listing tables...");
 
     m_tableList.clear();
-    for (int i = 0; i < count && !m_bStopRequested; ++i) {
-        m_ui.ProgressSetPos(i);
-        const int32_t page = (*m_pTdefPageArray)[i];
-        if (continuations.count(page) != 0)
-            continue;
-        const std::u16string name = u"Table " + DecimalText(page);
-        m_tableList.push_back(TableEntry{page, name, false, name});
+    const std::vector<int32_t> tables = ScannedTablePages();
+    for (size_t i = 0; i < tables.size() && !m_bStopRequested; ++i) {
+        m_ui.ProgressSetPos(static_cast<int64_t>(i));
+        const std::u16string name = u"Table " + DecimalText(tables[i]);
+        m_tableList.push_back(TableEntry{tables[i], name, false, name});
     }
     if (build != 0) {
         PublishTables({});

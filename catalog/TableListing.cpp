@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "reader/CatalogColumns.h"
 #include "catalog/ListingText.h"
@@ -31,6 +32,7 @@ bool CFrameCore::SearchTableCatalog(int)
 {
     m_tableList.clear();
     m_deletedTableRows.clear();
+    m_catalogNamedPages.clear();
     m_nListPosition = -1;
     m_pTdefPageArray.reset();
     if (!m_pReader)
@@ -93,6 +95,7 @@ bool CFrameCore::SearchTableCatalog(int)
                 row.name = TrimAsciiSpace(CatalogCellText(nameColumn, cells));
                 ReleaseRow(cells);
                 row.id = CheckTableDefinitionPage(row.id);
+                m_catalogNamedPages.insert(row.id);
                 rows.push_back(std::move(row));
             });
         if (!shaped)
@@ -161,6 +164,7 @@ bool CFrameCore::ListTables(int build)
             std::u16string name = CatalogCellText(nameColumn, cells);
             ReleaseRow(cells);
             id = CheckTableDefinitionPage(id);
+            m_catalogNamedPages.insert(id);
             if (!live) {
                 --m_nListPosition;
                 m_deletedTableRows.push_back(TableEntry{id, std::move(name), false, {}});
@@ -170,11 +174,19 @@ bool CFrameCore::ListTables(int build)
         });
     if (m_options.showDeletedRecords != 0)
         AppendDeletedTables(builder);
-    // No table, and not one row of the catalog could be read: the file's tables can still be
-    // found by the page scan.
-    m_result.catalogUnreadable = m_tableList.empty() && !catalogRowRead && !m_bStopRequested;
-    if (m_result.catalogUnreadable)
-        AppendLog(MSG_CATALOG_UNREADABLE);
+    // Tables whose catalog rows were lost: the page scan still finds their definitions.
+    const bool stopped = m_bStopRequested;
+    m_result.unlistedDefinitions = stopped ? 0 : CountUnlistedDefinitions();
+    // No table, and not one row of the catalog could be read, or none of the rows read names
+    // a table that the page scan finds: the file's tables can still be found by the page scan.
+    m_result.catalogUnreadable =
+        m_tableList.empty() && !stopped && (!catalogRowRead || m_result.unlistedDefinitions > 0);
+    if (m_result.catalogUnreadable) {
+        m_result.scannedDefinitions = ScannedTablePages().size();
+        AppendLog(CatalogUnreadableMessage(m_result.scannedDefinitions));
+    } else if (m_result.unlistedDefinitions > 0) {
+        AppendLog(UnlistedDefinitionsMessage(m_result.unlistedDefinitions));
+    }
 
     if (build != 0) {
         DefinitionsRead read;
@@ -184,6 +196,17 @@ bool CFrameCore::ListTables(int build)
     }
     m_ui.ProgressSetPos(rowCount);
     return !m_tableList.empty();
+}
+
+size_t CFrameCore::CountUnlistedDefinitions()
+{
+    MdbParent& reader = *m_pReader;
+    std::unordered_set<int32_t> owners(reader.m_pageOwners.begin(), reader.m_pageOwners.end());
+    size_t count = 0;
+    for (const int32_t page : ScannedTablePages())
+        if (page != kObjectCatalogPage && owners.count(page) != 0 && m_catalogNamedPages.count(page) == 0)
+            ++count;
+    return count;
 }
 
 void CFrameCore::AppendDeletedTables(CTableListBuilder& builder)

@@ -72,16 +72,19 @@ bool CCliSession::Scan(const CliOptions& options)
         PrintFileProblem(path, problem);
         return false;
     }
-    // A run that found no table because the catalog is unreadable is a dead end here.
-    const bool deadEnd = m_core.Options().mode == 1 && result.catalogUnreadable;
-    if (deadEnd)
-        std::fprintf(stderr, "%s\n", U16ToUtf8(MSG_CATALOG_UNREADABLE).c_str());
+    if (!result.headerNote.empty())
+        std::fprintf(stderr, "pagelens-cli: %s\n", U16ToUtf8(result.headerNote).c_str());
     if (!result.versionWarning.empty())
         std::fprintf(stderr, "pagelens-cli: %s\n", U16ToUtf8(result.versionWarning).c_str());
-    if (deadEnd) {
-        std::fprintf(stderr, "pagelens-cli: %s\n", U16ToUtf8(MSG_CATALOG_UNREADABLE).c_str());
+    // A run that found no table because the catalog is unreadable is a dead end here; one
+    // that found some while the catalog lost others goes on, with the viewer's second message.
+    if (m_core.Options().mode == 1 && result.catalogUnreadable) {
+        std::fprintf(stderr, "pagelens-cli: %s\n", U16ToUtf8(CatalogUnreadableMessage(result.scannedDefinitions)).c_str());
         return false;
     }
+    if (m_core.Options().mode == 1 && result.unlistedDefinitions > 0)
+        std::fprintf(stderr, "pagelens-cli: %s\n",
+                     U16ToUtf8(UnlistedDefinitionsMessage(result.unlistedDefinitions)).c_str());
     return true;
 }
 

@@ -62,7 +62,12 @@ int RunInfoCommand(const Args& args)
     }
     auto tdefPages = reader.ScanAllPages();
 
-    std::printf("generation: %s\n", GenerationName(static_cast<uint8_t>(selected.header.versionByte)).c_str());
+    // A damaged header names no generation: the pages told the reader's.
+    const std::string generation = selected.headerDamaged
+                                       ? std::string("unknown (the header is damaged; its pages are Jet ") +
+                                             (selected.fileVersion == 3 ? "3" : "4") + " pages)"
+                                       : GenerationName(static_cast<uint8_t>(selected.header.versionByte));
+    std::printf("generation: %s\n", generation.c_str());
     std::printf("file version: %d\n", selected.fileVersion);
     std::printf("page size: %u\n", reader.PageSize());
     std::printf("file length: %" PRIu64 "\n", reader.m_nFileLength);

@@ -2,6 +2,7 @@
 
 #include "reader/Mdb3_Info.h"
 #include "reader/Mdb_Info.h"
+#include "reader/PageGeneration.h"
 
 const char16_t* const MSG_AUTO_DETECT_FAILED =
     u"Auto detect option failed,Please select file version manually to continue the repair process.";
@@ -41,6 +42,15 @@ SelectReaderResult SelectReader(const CReadOnlyFile& probe, int versionChoice)
             result.message = MSG_NOT_ACCESS_FILE;
             return result;
         }
+        // A header without the format's name was destroyed or overwritten, and its version
+        // byte with it: the pages themselves tell their format.
+        if (!result.header.formatNameStored) {
+            if (const int generation = GenerationFromPages(probe); generation != 0) {
+                result.headerDamaged = true;
+                jet3 = generation == 3;
+                break;
+            }
+        }
         if (b1024 != 0 || version > kLastKnownVersion) {
             result.message = MSG_AUTO_DETECT_FAILED;
             return result;
@@ -61,10 +71,23 @@ SelectReaderResult SelectReader(const CReadOnlyFile& probe, int versionChoice)
         result.reader = std::make_unique<Mdb_Info>();
         result.fileVersion = 4;
     }
+    if (result.headerDamaged) {
+        // The page key and the code page lived in the lost header: the pages are read as
+        // stored (an encoded page keeps no shape and reads as no page), single-byte text
+        // with the default code page.
+        result.reader->m_nEncodingKey = 0;
+        return result;
+    }
     uint8_t key[4] = {};
     probe.ReadAt(62, key, 4);
     result.reader->m_nEncodingKey = ReadU32(key);
     if (jet3)
         result.reader->SetCodePage(result.header.codePage);
     return result;
+}
+
+std::u16string DamagedHeaderNote(int fileVersion)
+{
+    return fileVersion == 3 ? u"The file header is damaged; its pages are Jet 3 pages."
+                            : u"The file header is damaged; its pages are Jet 4 pages.";
 }

@@ -19,10 +19,14 @@ struct SelectReaderResult {
     int fileVersion = 0;                // 3 (Jet 3) or 4 (Jet 4)
     std::u16string message;             // the failure message, empty on success
     DatabaseHeader header;              // what the header says about the file
+    // Auto Detect found no format name in the header and took the generation from the
+    // pages (GenerationFromPages): the header's key and code page are not used then.
+    bool headerDamaged = false;
 };
 
 // Reads the header through `probe` (an open file) and creates the reader for the chosen
-// version; Auto Detect tests the header and fails with the detection message. A file
+// version; Auto Detect tests the header, or the pages when the header lacks the format's
+// name, and fails with the detection message. A file
 // encrypted with a password gets no reader whatever the choice; under Auto Detect neither
 // does a file that is no Access database.
 SelectReaderResult SelectReader(const CReadOnlyFile& probe, int versionChoice);
@@ -33,3 +37,7 @@ extern const char16_t* const MSG_INVALID_PATH;
 extern const char16_t* const MSG_FILE_IN_USE;
 extern const char16_t* const MSG_ENCRYPTED_FILE;
 extern const char16_t* const MSG_NOT_ACCESS_FILE;
+
+// The log line of a run whose reader was chosen from the pages: "The file header is damaged;
+// its pages are Jet 4 pages." (or Jet 3).
+std::u16string DamagedHeaderNote(int fileVersion);

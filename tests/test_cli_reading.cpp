@@ -1,5 +1,6 @@
 // pagelens-cli on files that the header decides about: Jet 3 text in the header's code
-// page or the one --code-page names, and a file encrypted with a password.
+// page or the one --code-page names, a file encrypted with a password, and damaged files read
+// with the defaults (a lost header, a cut file, a lost catalog page) that say what they lost.
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,52 @@ TEST(CliReading, EncryptedFileIsAnErrorWithExitStatusOne)
                                                                                     << run.err;
         }
     }
+}
+
+TEST(CliReading, DamagedFilesSayWhatTheyLostOnStandardError)
+{
+    const auto original = ReadWholeFile(TestDataPath("queryTestV2007.accdb"));
+    // Cut inside its page 62: the catalog's first data page is there, and none of its rows
+    // names a table whose definition survives; the page scan still finds seventeen.
+    const std::string cut = WriteTempFile(std::vector<unsigned char>(original.begin(), original.begin() + 255280));
+    // The catalog's first data page (page 17) zeroed: Table1 is still named, four
+    // definitions with rows no longer are.
+    auto lostPage = original;
+    std::fill(lostPage.begin() + 17 * 4096, lostPage.begin() + 18 * 4096, 0);
+    // The header (page 0) zeroed: the pages tell their format.
+    auto lostHeader = ReadWholeFile(TestDataPath("testV2007.accdb"));
+    std::fill(lostHeader.begin(), lostHeader.begin() + 4096, 0);
+    const CliRun sound = RunCli("tables " + Quoted(TestDataPath("testV2007.accdb")));
+    ASSERT_EQ(sound.exitCode, 0);
+
+    const struct {
+        const char* what;
+        std::string path;
+        int exitCode;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"cut file", cut, 1, "",
+         "pagelens-cli: The object catalog of this file could not be read, so no table was found. Advanced Mode "
+         "lists the 17 table definitions that the page scan finds.\n"},
+        {"catalog page lost", WriteTempFile(lostPage), 0, "Table1\n",
+         "pagelens-cli: The object catalog of this file could not be read in full: 4 table definitions that hold "
+         "rows are not among the tables found. Advanced Mode lists them.\n"},
+        {"header lost", WriteTempFile(lostHeader), 0, sound.out,
+         "pagelens-cli: The file header is damaged; its pages are Jet 4 pages.\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli("tables " + Quoted(c.path));
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
+        EXPECT_EQ(run.out, c.out) << c.what;
+        EXPECT_EQ(run.err, c.err) << c.what;
+    }
+
+    const CliRun info = RunCli("info " + Quoted(cases[2].path));
+    EXPECT_EQ(info.exitCode, 0);
+    EXPECT_NE(info.out.find("generation: unknown (the header is damaged; its pages are Jet 4 pages)\nfile version: 4\n"),
+              std::string::npos)
+        << info.out;
 }
 
 }  // namespace

@@ -19,6 +19,11 @@
 //  - memory: the loaded lines of one table and the lists that the reader and the core hold
 //    stay below a small multiple of the file's size plus a constant.
 //
+// With the dialog's defaults (Auto Detect, Standard Mode) two more copies are read: one whose
+// header (page 0) is zeroed loses no table and no row, and one for each data page of the
+// object catalog, zeroed, lists or counts every table with rows: a table that the surviving
+// catalog rows no longer name is counted in the message that points to Advanced Mode.
+//
 // After the clicks every copy is saved to a new SQLite database, as `pagelens-cli export` and
 // the viewer's save do. The save walks each table once more, so its page reads keep to the
 // bound of the clicks, and it runs under the same read guard: a save that would loop is
@@ -34,9 +39,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "catalog/FrameCore.h"
 #include "tests/support/FileDamage.h"
 #include "reader/MdbParent.h"
 #include "tests/support/PageImages.h"
@@ -145,6 +152,75 @@ bool ReadSavedDatabase(const std::string& path, size_t& tables, size_t& deletedR
     return ok;
 }
 
+// What a run with the dialog's defaults listed: the table pages, those of them that own data
+// pages, and the table definitions with data pages that the catalog does not name.
+struct DefaultsRun {
+    ScanRunReport report;
+    std::set<int32_t> listed;
+    std::set<int32_t> withRows;
+    size_t unlisted = 0;
+    bool deadEnd = false;
+};
+
+DefaultsRun RunWithDefaults(const FileBytes& bytes)
+{
+    const std::string path = WriteTempFile(bytes);
+    DefaultsRun run;
+    ScanRunOptions options;
+    options.versionChoice = 0;
+    options.modeIndex = 0;
+    options.afterClicks = [&](CFrameCore& core) {
+        const std::vector<int32_t>& owners = core.Reader()->m_pageOwners;
+        const std::set<int32_t> owning(owners.begin(), owners.end());
+        for (const ScannedTable& table : core.Result().tables) {
+            run.listed.insert(table.page);
+            if (owning.count(table.page) != 0)
+                run.withRows.insert(table.page);
+        }
+        run.unlisted = core.Result().unlistedDefinitions;
+        run.deadEnd = core.Result().catalogUnreadable;
+    };
+    run.report = RunWholeScan(path, options);
+    std::filesystem::remove(path);
+    return run;
+}
+
+void SweepDefaults(const std::string& name, const FileBytes& original, int generation)
+{
+    SCOPED_TRACE(name + ", defaults");
+    const DefaultsRun sound = RunWithDefaults(original);
+    ASSERT_TRUE(sound.report.accepted);
+    EXPECT_EQ(sound.unlisted, 0u);
+    EXPECT_FALSE(sound.deadEnd);
+
+    FileBytes zeroedHeader = original;
+    const FileLayout layout = ReadLayout(original, generation);
+    std::fill(zeroedHeader.begin(), zeroedHeader.begin() + layout.pageSize, 0);
+    const DefaultsRun header = RunWithDefaults(zeroedHeader);
+    ASSERT_TRUE(header.report.accepted);
+    EXPECT_EQ(header.listed, sound.listed);
+    EXPECT_EQ(header.report.tableItems, sound.report.tableItems);
+    EXPECT_EQ(header.report.linesLoaded, sound.report.linesLoaded);
+
+    for (uint32_t page : layout.dataPages) {
+        if (ReadU32(original.data() + static_cast<size_t>(page) * layout.pageSize + 4) != 2)
+            continue;
+        SCOPED_TRACE("catalog data page " + std::to_string(page) + " zeroed");
+        FileBytes damaged = original;
+        std::fill(damaged.begin() + static_cast<std::ptrdiff_t>(page) * layout.pageSize,
+                  damaged.begin() + static_cast<std::ptrdiff_t>(page + 1) * layout.pageSize, 0);
+        const DefaultsRun run = RunWithDefaults(damaged);
+        ASSERT_TRUE(run.report.accepted);
+        // The object catalog itself (page 2) is known without its row and counts as no loss.
+        size_t lost = 0;
+        for (int32_t table : sound.withRows)
+            lost += table != 2 && run.listed.count(table) == 0 ? 1 : 0;
+        EXPECT_GE(run.unlisted, lost);
+        if (run.listed.empty() && lost > 0)
+            EXPECT_TRUE(run.deadEnd);
+    }
+}
+
 void SweepFile(const std::string& name, SweepTotals& totals)
 {
     const std::string path = TestDataPath(name);
@@ -249,6 +325,7 @@ void SweepFile(const std::string& name, SweepTotals& totals)
         std::filesystem::remove(copyPath);
         ++totals.copies;
     }
+    SweepDefaults(name, original, generation);
 }
 
 class CorruptionSweep : public ::testing::TestWithParam<const char*> {};

@@ -153,12 +153,16 @@ TEST(DatabaseHeader, DamagedHeaderInFrontOfRealPagesIsStillADatabase)
 {
     for (const char* name : {"testV1997.mdb", "queryTestV2000.mdb"}) {
         Image bytes = Bundled(name);
+        const int generation = bytes[20] == 0 ? 3 : 4;
         std::memset(bytes.data(), 0x20, 64);
         const DatabaseHeader h = HeaderOf(bytes);
         EXPECT_FALSE(h.accessMagic) << name;
         EXPECT_FALSE(h.notAccess) << name;
-        // Detection fails as for any unknown version byte; the user may choose the version.
-        EXPECT_EQ(Select(bytes, VERSION_AUTO_DETECT).message, MSG_AUTO_DETECT_FAILED) << name;
+        // Detection takes the generation from the pages, which the header no longer names.
+        const SelectReaderResult selected = Select(bytes, VERSION_AUTO_DETECT);
+        EXPECT_EQ(selected.message, u"") << name;
+        EXPECT_TRUE(selected.headerDamaged) << name;
+        EXPECT_EQ(selected.fileVersion, generation) << name;
     }
 }
 

@@ -10,9 +10,10 @@
 
 namespace {
 
+// The bytes of a log file: the byte-order mark FF FE, then the text in UTF-16LE.
 std::vector<unsigned char> Utf16Le(std::u16string_view text)
 {
-    std::vector<unsigned char> out;
+    std::vector<unsigned char> out{0xFF, 0xFE};
     for (char16_t unit : text) {
         out.push_back(static_cast<unsigned char>(unit & 0xFF));
         out.push_back(static_cast<unsigned char>(unit >> 8));

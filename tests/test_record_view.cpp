@@ -210,9 +210,20 @@ TEST(RecordView, StopDuringLoadKeepsTheLinesLoadedSoFar)
     };
     h.core.OnTreeItemClicked(h.table);
     EXPECT_EQ(h.ui.RecordLineCount(), 2u);
-    EXPECT_EQ(h.ui.m_logLines.back(), u"T[2] records found.");
-    EXPECT_EQ(h.ui.m_strCaption, u"T [2]");
+    // The caption and the log line tell a stopped load from a whole table.
+    EXPECT_EQ(h.ui.m_logLines.back(), u"T[stopped after 2 records].");
+    EXPECT_EQ(h.ui.m_strCaption, u"T [stopped after 2 records]");
     EXPECT_FALSE(h.core.IsBusy());
+
+    // Stopped at once (before its first page): nothing listed, and said so; the next click
+    // loads the whole table and counts it as before.
+    h.ui.onProgressPos = [&](int64_t) { h.core.OnStop(); };
+    h.core.OnTreeItemClicked(h.table);
+    EXPECT_EQ(h.ui.m_logLines.back(), u"T[stopped after 0 records].");
+    h.ui.onProgressPos = nullptr;
+    h.core.OnTreeItemClicked(h.table);
+    EXPECT_EQ(h.ui.m_logLines.back(), u"T[3] records found.");
+    EXPECT_EQ(h.ui.m_strCaption, u"T [3]");
 }
 
 TEST(RecordView, ClicksOnRootsAndUntaggedItemsChangeOnlyTheCaption)

@@ -282,8 +282,12 @@ TEST(ScanDriver, UnreadableCatalogPointsToAdvancedMode)
         h.Run({damaged, modeIndex, 0, false, false});
         const std::vector<std::u16string> messages = h.MessageTexts();
         if (modeIndex == 0) {
-            EXPECT_EQ(messages, (std::vector<std::u16string>{MSG_SCAN_COMPLETED, MSG_CATALOG_UNREADABLE}));
-            const ptrdiff_t line = h.LogIndex(MSG_CATALOG_UNREADABLE);
+            // The message names how many table definitions Advanced Mode lists.
+            const size_t definitions = h.core.Result().scannedDefinitions;
+            EXPECT_GT(definitions, 0u);
+            const std::u16string deadEnd = CatalogUnreadableMessage(definitions);
+            EXPECT_EQ(messages, (std::vector<std::u16string>{MSG_SCAN_COMPLETED, deadEnd}));
+            const ptrdiff_t line = h.LogIndex(deadEnd);
             EXPECT_GT(line, 0);
             EXPECT_LT(line, h.LogIndex(kQueriesLine));
         } else {
