@@ -38,7 +38,9 @@ const CliCommand kExport{
          "YYYY-MM-DD HH:MM:SS, whole memos and OLE objects), their keys and indexes, the\n"
          "relationships as foreign keys and the saved queries. A column pagelens_status marks\n"
          "deleted rows. OUT is written under a temporary name beside it and takes its name only\n"
-         "when complete; FILE is never written.\n",
+         "when complete; FILE is never written. The data of a FILE encrypted with a password\n"
+         "(read with --password-file or PAGELENS_PASSWORD) is written unencrypted: OUT is not\n"
+         "protected by that password.\n",
          "  --format F           sqlite (a new SQLite database), sql (an SQL script), csv or tsv\n"
          "                       (a folder of one file per table, and queries.sql); by default\n"
          "                       from OUT's name: .sqlite, .sqlite3, .db give sqlite, .sql gives\n"
