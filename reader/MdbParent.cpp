@@ -60,8 +60,7 @@ std::unique_ptr<MdbParent> MdbParent::OpenSibling() const
     if (!reader->m_file.ShareOpenFile(m_file))
         return nullptr;
     reader->m_nEncodingKey = m_nEncodingKey;
-    if (m_pPageCipher)
-        reader->m_pPageCipher = m_pPageCipher->Clone();
+    reader->m_pPageCipher = PageCipherCopy();
     reader->SetCodePage(CodePage());
     reader->m_nFileLength = m_nFileLength;
     reader->m_nPageCount = m_nPageCount;

@@ -119,6 +119,8 @@ public:
     // (in place of the page coding); null for every other file.
     void SetPageCipher(std::unique_ptr<CPageCipher> cipher);
     bool IsEncrypted() const { return m_pPageCipher != nullptr; }
+    // A cipher of its own for another reader of this file (null for a file not encrypted).
+    std::unique_ptr<CPageCipher> PageCipherCopy() const { return m_pPageCipher ? m_pPageCipher->Clone() : nullptr; }
     // Code page of Jet 3 text (the header's, or one the user chose); 0 reads one byte per
     // character as ISO 8859-1.
     void SetCodePage(uint16_t codePage) { m_codePageText.Select(codePage); }

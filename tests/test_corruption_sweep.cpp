@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/FileDamage.h"
@@ -140,7 +141,9 @@ bool ReadSavedDatabase(const std::string& path, size_t& tables, uint64_t& rows)
     return ok;
 }
 
-void SweepFile(const std::string& name, SweepTotals& totals)
+// `password`: the file is encrypted with it, and each damaged copy is opened with it; damage
+// then lands in ciphertext, and a page that no longer decrypts to a page is a damaged page.
+void SweepFile(const std::string& name, SweepTotals& totals, const char* password = nullptr)
 {
     const std::string path = TestDataPath(name);
     const FileBytes original = ReadWholeFile(path);
@@ -172,6 +175,7 @@ void SweepFile(const std::string& name, SweepTotals& totals)
             // The guard that turns a loop into a failure: quadratic, far above every bound below.
             options.readBudget = 64 * (originalPages + 2) * (originalPages + 2) + 4096;
             options.callBudget = kCallGuard;
+            options.password = password;
             SaveOutcome save;
             options.afterClicks = [&](CFrameCore& core) {
                 CRecoveredDataExport exporter(core);
@@ -185,6 +189,9 @@ void SweepFile(const std::string& name, SweepTotals& totals)
                 save.rows = exporter.RowsWritten();
             };
             const ScanRunReport report = RunWholeScan(copyPath, options);
+            // A copy cut inside its header no longer shows an encrypted file's EncryptionInfo.
+            if (password != nullptr && !report.accepted && copy.label.rfind("cut at", 0) == 0)
+                continue;
             ASSERT_TRUE(report.accepted);
             EXPECT_FALSE(report.budgetExceeded) << report.pageReads << " page reads, " << report.readCalls << " calls";
 
@@ -252,6 +259,18 @@ TEST_P(CorruptionSweep, DamagedCopiesScanAndLoadWithinBounds)
     SweepFile(GetParam(), totals);
     EXPECT_GT(totals.tablesLoaded, 0u);
     EXPECT_GT(totals.savesDone, 0u);
+}
+
+// Files encrypted with a password (agile AES and RC4 CryptoAPI), each opened with its password.
+TEST(CorruptionSweepEncrypted, DamagedCopiesScanAndLoadWithinBounds)
+{
+    for (const auto& [file, password] : {std::pair{"encrypted/db2013-enc.accdb", "1234"},
+                                         std::pair{"encrypted/db2007-oldenc.accdb", "Test123"}}) {
+        SweepTotals totals;
+        SweepFile(file, totals, password);
+        EXPECT_GT(totals.tablesLoaded, 0u) << file;
+        EXPECT_GT(totals.savesDone, 0u) << file;
+    }
 }
 
 // Every bundled file, Jet 3 and Jet 4, with and without long values, queries and indexes.
