@@ -27,6 +27,7 @@ public:
         : m_keyData(keyData), m_fileKey(std::move(fileKey)), m_nEncodingKey(encodingKey),
           m_hasher(HashNamed(keyData.hashAlgorithm))
     {
+        m_bKeyed = m_aes.SetKey(m_fileKey.Bytes(), m_fileKey.Size(), true);
     }
 
     void DecryptPage(int64_t page, uint8_t* buffer, uint32_t size) override
@@ -38,7 +39,8 @@ public:
         uint8_t iv[16];
         for (size_t i = 0; i < sizeof iv; ++i)
             iv[i] = i < m_hasher.Size() ? digest[i] : 0x36;
-        m_aes.Decrypt(m_fileKey.Bytes(), m_fileKey.Size(), iv, buffer, size - size % 16, buffer);
+        if (m_bKeyed)
+            m_aes.Decrypt(iv, buffer, size - size % 16, buffer);
     }
 
     std::unique_ptr<CPageCipher> Clone() const override
@@ -52,6 +54,7 @@ private:
     uint32_t m_nEncodingKey;
     CHasher m_hasher;
     CAesDecryptor m_aes;
+    bool m_bKeyed = false;  // the file key is set in m_aes
 };
 
 // Hn of the password: the spun hash that every key of the password's encryptor grows from.

@@ -22,10 +22,10 @@ struct HashPart {
 };
 
 // A hash algorithm with a context kept for repeated use (the spin loops hash up to millions
-// of times).
+// of times, the page ciphers once per page): the algorithm is fetched once.
 class CHasher {
 public:
-    explicit CHasher(const EVP_MD* md);
+    explicit CHasher(const char* name);
     ~CHasher();
     CHasher(const CHasher&) = delete;
     CHasher& operator=(const CHasher&) = delete;
@@ -35,13 +35,13 @@ public:
     bool Hash(std::initializer_list<HashPart> parts, uint8_t* out);
 
 private:
-    const EVP_MD* m_pMd;
+    EVP_MD* m_pMd;
     EVP_MD_CTX* m_pCtx;
     size_t m_nSize = 0;
 };
 
-// "SHA1", "SHA256", "SHA384", "SHA512"; null for any other name.
-const EVP_MD* HashNamed(const std::string& name);
+// The libcrypto name of "SHA1", "SHA256", "SHA384", "SHA512"; null for any other name.
+const char* HashNamed(const std::string& name);
 
 // The 4 little-endian bytes of a value, as the key derivations append block numbers.
 inline std::array<uint8_t, 4> Le32(uint32_t value)
@@ -53,17 +53,28 @@ inline std::array<uint8_t, 4> Le32(uint32_t value)
 // `bytes` cut to `size`, or padded to it with `pad`.
 void FitTo(CSecretString& bytes, size_t size, uint8_t pad);
 
-// An AES decryption without padding: CBC with an IV, or ECB without one.
+// An AES decryption without padding: CBC with an IV, or ECB without one. The cipher is
+// fetched once per key size and mode, and a key once set serves every following block run.
 class CAesDecryptor {
 public:
     CAesDecryptor();
     ~CAesDecryptor();
     CAesDecryptor(const CAesDecryptor&) = delete;
     CAesDecryptor& operator=(const CAesDecryptor&) = delete;
-    // `length` is a multiple of 16; in and out may be the same buffer. False when the key size
-    // is not 16, 24 or 32 bytes or libcrypto fails.
-    bool Decrypt(const uint8_t* key, size_t keySize, const uint8_t* iv, const uint8_t* in, size_t length, uint8_t* out);
+    // False when the key size is not 16, 24 or 32 bytes or libcrypto fails.
+    bool SetKey(const uint8_t* key, size_t keySize, bool cbc);
+    // With the key set: `length` is a multiple of 16; in and out may be the same buffer; `iv`
+    // is null for ECB.
+    bool Decrypt(const uint8_t* iv, const uint8_t* in, size_t length, uint8_t* out);
+    bool Decrypt(const uint8_t* key, size_t keySize, const uint8_t* iv, const uint8_t* in, size_t length, uint8_t* out)
+    {
+        return SetKey(key, keySize, iv != nullptr) && Decrypt(iv, in, length, out);
+    }
 
 private:
     EVP_CIPHER_CTX* m_pCtx;
+    EVP_CIPHER* m_pCipher = nullptr;
+    size_t m_nKeySize = 0;
+    bool m_bCbc = false;
+    bool m_bKeySet = false;
 };

@@ -25,7 +25,7 @@ constexpr size_t kSha1Size = 20;
 class CCryptoApiKeys {
 public:
     CCryptoApiKeys(CSecretString base, uint32_t keyBits, bool aes)
-        : m_base(std::move(base)), m_nKeyBits(keyBits), m_bAes(aes), m_pSha1(std::make_unique<CHasher>(EVP_sha1()))
+        : m_base(std::move(base)), m_nKeyBits(keyBits), m_bAes(aes), m_pSha1(std::make_unique<CHasher>("SHA1"))
     {
     }
 
@@ -100,7 +100,7 @@ private:
 
 bool BaseHash(const EncryptionInfo& info, const CSecretString& password, CSecretString& out)
 {
-    CHasher sha1(EVP_sha1());
+    CHasher sha1("SHA1");
     const CSecretString utf16 = password.Utf16Le();
     uint8_t h[kSha1Size];
     bool ok = sha1.Hash({{info.salt.data(), info.salt.size()}, {utf16.Bytes(), utf16.Size()}}, h);
@@ -144,7 +144,7 @@ PasswordCheck OpenCryptoApiCipher(const EncryptionInfo& info, uint32_t encodingK
     if (plain.Size() < verifierSize + kSha1Size)
         return PasswordCheck::Unusable;
     uint8_t digest[kSha1Size];
-    CHasher sha1(EVP_sha1());
+    CHasher sha1("SHA1");
     if (!sha1.Hash({{plain.Bytes(), verifierSize}}, digest))
         return PasswordCheck::Unusable;
     const bool right = CRYPTO_memcmp(digest, plain.Bytes() + verifierSize, kSha1Size) == 0;

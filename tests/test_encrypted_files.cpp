@@ -88,27 +88,38 @@ TEST(EncryptedFiles, RightWrongAndMissingPasswordOfEachKind)
     }
 }
 
-TEST(EncryptedFiles, StandardAesFileReadsAsThePlainOne)
+TEST(EncryptedFiles, FilesEncryptedByTheTestReadAsThePlainOne)
 {
-    // No bundled file has standard encryption: the test encrypts a plain file itself.
+    // No bundled file has standard encryption, nor agile encryption with its own key: the test
+    // encrypts a plain file itself, from the published structure, and reads it back.
     const Bytes plain = ReadWholeFile(TestDataPath("testV2007.accdb"));
-    const std::string path = WriteTempFile(StandardAesEncrypted(plain, "Pa55 word"), ".accdb");
-    EXPECT_EQ(DescribeEncryption(SelectWith(path, nullptr).header.encryption), "standard AES-128 with SHA-1");
-    EXPECT_EQ(SelectWith(path, nullptr).password, PasswordOutcome::Missing);
-    EXPECT_EQ(SelectWith(path, "Pa55 Word").password, PasswordOutcome::Wrong);
-
-    CScanSession encrypted;
-    ASSERT_TRUE(encrypted.Run(path, ScanSessionOptions{0, 0, false, true, "Pa55 word"}));
+    struct Case {
+        const char* encryption;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"standard AES-128 with SHA-1", StandardAesEncrypted(plain, "Pa55 word")},
+        {"agile AES-256 with SHA-512", AgileEncrypted(plain, "Pa55 word", 1000)},
+    };
     CScanSession original;
     ASSERT_TRUE(original.Run(TestDataPath("testV2007.accdb"), ScanSessionOptions{0, 0, false, true}));
     const auto tables = original.TableItems();
     ASSERT_FALSE(tables.empty());
-    ASSERT_EQ(encrypted.TableItems().size(), tables.size());
-    for (const auto& [name, item] : tables) {
-        const RecordGrid want = original.LoadTable(item);
-        const RecordGrid got = encrypted.LoadTable(encrypted.FindTable(name));
-        EXPECT_EQ(got.headings, want.headings);
-        EXPECT_EQ(got.rows, want.rows);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encryption);
+        const std::string path = WriteTempFile(c.bytes, ".accdb");
+        EXPECT_EQ(DescribeEncryption(SelectWith(path, nullptr).header.encryption), c.encryption);
+        EXPECT_EQ(SelectWith(path, nullptr).password, PasswordOutcome::Missing);
+        EXPECT_EQ(SelectWith(path, "Pa55 Word").password, PasswordOutcome::Wrong);
+        CScanSession encrypted;
+        ASSERT_TRUE(encrypted.Run(path, ScanSessionOptions{0, 0, false, true, "Pa55 word"}));
+        ASSERT_EQ(encrypted.TableItems().size(), tables.size());
+        for (const auto& [name, item] : tables) {
+            const RecordGrid want = original.LoadTable(item);
+            const RecordGrid got = encrypted.LoadTable(encrypted.FindTable(name));
+            EXPECT_EQ(got.headings, want.headings);
+            EXPECT_EQ(got.rows, want.rows);
+        }
     }
 }
 

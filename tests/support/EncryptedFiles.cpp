@@ -71,7 +71,111 @@ Bytes AesEcbEncrypt(const Bytes& key, const unsigned char* data, size_t size)
     return out;
 }
 
+Bytes Sha512(const Bytes& data)
+{
+    Bytes out(SHA512_DIGEST_LENGTH);
+    SHA512(data.data(), data.size(), out.data());
+    return out;
+}
+
+Bytes AesCbcEncrypt(const Bytes& key, const Bytes& iv, const unsigned char* data, size_t size)
+{
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    Bytes out(size);
+    int n = 0;
+    int last = 0;
+    EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key.data(), iv.data());
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    EVP_EncryptUpdate(ctx, out.data(), &n, data, static_cast<int>(size));
+    EVP_EncryptFinal_ex(ctx, out.data() + n, &last);
+    EVP_CIPHER_CTX_free(ctx);
+    return out;
+}
+
+std::string Base64(const Bytes& bytes)
+{
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), static_cast<int>(bytes.size()));
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+uint32_t PageKeyOf(const Bytes& file)
+{
+    const uint32_t stored = static_cast<uint32_t>(file[62]) | static_cast<uint32_t>(file[63]) << 8 |
+                            static_cast<uint32_t>(file[64]) << 16 | static_cast<uint32_t>(file[65]) << 24;
+    return stored ^ 0xE15E01B9u ^ 0xAFE28B42u;
+}
+
+void PutEncryptionInfo(Bytes& file, const Bytes& block)
+{
+    Bytes length;
+    PutU16(length, static_cast<uint16_t>(block.size()));
+    std::memcpy(&file[kEncryptionInfoLengthAt], length.data(), 2);
+    std::memcpy(&file[kEncryptionInfoLengthAt + 2], block.data(), block.size());
+}
+
 }  // namespace
+
+std::vector<unsigned char> AgileEncrypted(const std::vector<unsigned char>& plain, const std::string& password,
+                                          uint32_t spinCount)
+{
+    constexpr size_t kPage = 4096;
+    if (plain.size() < 3 * kPage)
+        throw std::invalid_argument("too short for an Access 2007 file");
+    Bytes file = plain;
+    const Bytes keySalt = {0x0F, 0x3C, 0x71, 0xA2, 0x5B, 0x66, 0x90, 0x1D, 0xE4, 0x28, 0x47, 0xBB, 0x02, 0x9E, 0xC5, 0x73};
+    const Bytes dataSalt = {0x8A, 0x11, 0x6C, 0xF3, 0x27, 0xD0, 0x5E, 0x94, 0x3B, 0xA8, 0x0E, 0x61, 0xC9, 0x75, 0x12, 0xEF};
+    const Bytes fileKey = Sha512(Bytes{'f', 'i', 'l', 'e', ' ', 'k', 'e', 'y'});  // 64 bytes; 32 used
+    Bytes utf16;
+    for (char c : password)
+        PutU16(utf16, static_cast<unsigned char>(c));
+    Bytes h = Sha512(Concat(keySalt, utf16));
+    for (uint32_t i = 0; i < spinCount; ++i)
+        h = Sha512(Concat(Le32(i), h));
+    auto keyFor = [&](const Bytes& blockKey) {
+        Bytes k = Sha512(Concat(h, blockKey));
+        k.resize(32);
+        return k;
+    };
+    const Bytes input = {'v', 'e', 'r', 'i', 'f', 'i', 'e', 'r', ' ', 'i', 'n', 'p', 'u', 't', '!', '!'};
+    const Bytes encInput = AesCbcEncrypt(keyFor({0xFE, 0xA7, 0xD2, 0x76, 0x3B, 0x4B, 0x9E, 0x79}), keySalt,
+                                         input.data(), input.size());
+    const Bytes inputHash = Sha512(input);
+    const Bytes encHash = AesCbcEncrypt(keyFor({0xD7, 0xAA, 0x0F, 0x6D, 0x30, 0x61, 0x34, 0x4E}), keySalt,
+                                        inputHash.data(), inputHash.size());
+    const Bytes encKey = AesCbcEncrypt(keyFor({0x14, 0x6E, 0x0B, 0xE7, 0xAB, 0xAC, 0xD0, 0xD6}), keySalt,
+                                       fileKey.data(), 32);
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<encryption "
+        "xmlns=\"http://schemas.microsoft.com/office/2006/encryption\" "
+        "xmlns:p=\"http://schemas.microsoft.com/office/2006/keyEncryptor/password\"><keyData saltSize=\"16\" "
+        "blockSize=\"16\" keyBits=\"256\" hashSize=\"64\" cipherAlgorithm=\"AES\" "
+        "cipherChaining=\"ChainingModeCBC\" hashAlgorithm=\"SHA512\" saltValue=\"" + Base64(dataSalt) +
+        "\"/><keyEncryptors><keyEncryptor uri=\"http://schemas.microsoft.com/office/2006/keyEncryptor/password\">"
+        "<p:encryptedKey spinCount=\"" + std::to_string(spinCount) + "\" saltSize=\"16\" blockSize=\"16\" "
+        "keyBits=\"256\" hashSize=\"64\" cipherAlgorithm=\"AES\" cipherChaining=\"ChainingModeCBC\" "
+        "hashAlgorithm=\"SHA512\" saltValue=\"" + Base64(keySalt) + "\" encryptedVerifierHashInput=\"" +
+        Base64(encInput) + "\" encryptedVerifierHashValue=\"" + Base64(encHash) + "\" encryptedKeyValue=\"" +
+        Base64(encKey) + "\"/></keyEncryptor></keyEncryptors></encryption>";
+    Bytes block;
+    PutU16(block, 4);
+    PutU16(block, 4);
+    PutU32(block, 0x40);
+    PutU32(block, 0x40);
+    block.insert(block.end(), xml.begin(), xml.end());
+    PutEncryptionInfo(file, block);
+
+    const Bytes key(fileKey.begin(), fileKey.begin() + 32);
+    const uint32_t pageKey = PageKeyOf(plain);
+    for (size_t p = 1; p < file.size() / kPage; ++p) {
+        Bytes iv = Sha512(Concat(dataSalt, Le32(static_cast<uint32_t>(p) ^ pageKey)));
+        iv.resize(16);
+        const Bytes enc = AesCbcEncrypt(key, iv, &file[p * kPage], kPage);
+        std::memcpy(&file[p * kPage], enc.data(), kPage);
+    }
+    return file;
+}
 
 const std::vector<EncryptedFixture>& EncryptedFixtures()
 {
