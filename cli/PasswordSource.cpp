@@ -44,8 +44,7 @@ bool ReadFirstLine(int fd, CSecretString& password)
 // Asks on the terminal, with echo off while the password is typed.
 bool Prompt(const std::string& path, CSecretString& password)
 {
-    std::fprintf(stderr, "Password for %s: ", path.c_str());
-    std::fflush(stderr);
+    // Echo goes off before the prompt shows, so that nothing typed after it is echoed.
     termios saved {};
     const bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
     if (terminal) {
@@ -54,6 +53,8 @@ bool Prompt(const std::string& path, CSecretString& password)
         silent.c_lflag |= ECHONL;
         ::tcsetattr(STDIN_FILENO, TCSANOW, &silent);
     }
+    std::fprintf(stderr, "Password for %s: ", path.c_str());
+    std::fflush(stderr);
     const bool ok = ReadFirstLine(STDIN_FILENO, password);
     if (terminal)
         ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);

@@ -156,7 +156,8 @@ void SweepFile(const std::string& name, SweepTotals& totals, const char* passwor
     for (char c : name)
         seed = seed * 131 + static_cast<unsigned char>(c);
     std::vector<DamagedCopy> copies = MakeDamagedCopies(original, generation, seed, hasMemo ? &memo : nullptr);
-    ASSERT_GE(copies.size(), 35u) << name;
+    // An encrypted file shows no page kinds as stored, so the damage that aims at them has fewer targets.
+    ASSERT_GE(copies.size(), password == nullptr ? 35u : 25u) << name;
     copies.insert(copies.begin(), DamagedCopy{"undamaged", original});
 
     const uint64_t originalPages = original.size() / (generation == 3 ? 2048 : 4096);
