@@ -10,9 +10,11 @@
 //          the password check (a fixed cost, whatever the file's size)
 //   pages  the whole-file page scan, which reads and decrypts every page
 //   scan   the viewer's scan run (Standard Mode) from Open to the completed tree
-// and prints each encrypted time over the plain one.
+// and prints each encrypted time over the plain one. The three files take turns in each round.
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,52 +28,59 @@
 
 namespace {
 
-double FastestSeconds(int repeat, const std::function<void()>& work)
+double Seconds(const std::function<void()>& work)
 {
-    double best = 1e30;
-    for (int i = 0; i < repeat; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count();
 }
 
 struct Times {
-    double open = 0;
-    double pages = 0;
-    double scan = 0;
+    double open = 1e30;
+    double pages = 1e30;
+    double scan = 1e30;
 };
 
-Times Measure(const std::string& path, const char* password, int repeat)
-{
-    const CSecretString secret(password != nullptr ? password : "", password != nullptr ? std::strlen(password) : 0);
-    const CSecretString* given = password != nullptr ? &secret : nullptr;
-    Times t;
-    t.open = FastestSeconds(repeat, [&] {
-        CReadOnlyFile probe;
-        probe.SetLock(CReadOnlyFile::Lock::Shared);
-        probe.Open(path);
-        if (!SelectReader(probe, VERSION_AUTO_DETECT, given).reader)
-            std::fprintf(stderr, "%s: no reader\n", path.c_str());
-    });
-    CReadOnlyFile probe;
-    probe.SetLock(CReadOnlyFile::Lock::Shared);
-    probe.Open(path);
-    SelectReaderResult selected = SelectReader(probe, VERSION_AUTO_DETECT, given);
-    probe.Close();
-    if (!selected.reader || !selected.reader->OpenFile(path))
-        return t;
-    t.pages = FastestSeconds(repeat, [&] { selected.reader->ScanAllPages(); });
-    selected.reader->CloseFile();
-    t.scan = FastestSeconds(repeat, [&] {
-        CScanSession session;
-        if (!session.Run(path, ScanSessionOptions{0, 0, false, true, password}))
-            std::fprintf(stderr, "%s: the scan did not run\n", path.c_str());
-    });
-    return t;
-}
+// One file's three measurements, each kept when it is the fastest so far.
+class CFileRuns {
+public:
+    CFileRuns(std::string path, const char* password)
+        : m_path(std::move(path)), m_password(password),
+          m_secret(password != nullptr ? password : "", password != nullptr ? std::strlen(password) : 0)
+    {
+    }
+
+    void RunOnce()
+    {
+        const CSecretString* given = m_password != nullptr ? &m_secret : nullptr;
+        SelectReaderResult selected;
+        times.open = std::min(times.open, Seconds([&] {
+            CReadOnlyFile probe;
+            probe.SetLock(CReadOnlyFile::Lock::Shared);
+            probe.Open(m_path);
+            selected = SelectReader(probe, VERSION_AUTO_DETECT, given);
+        }));
+        if (!selected.reader || !selected.reader->OpenFile(m_path)) {
+            std::fprintf(stderr, "%s: no reader\n", m_path.c_str());
+            return;
+        }
+        times.pages = std::min(times.pages, Seconds([&] { selected.reader->ScanAllPages(); }));
+        selected.reader->CloseFile();
+        times.scan = std::min(times.scan, Seconds([&] {
+            CScanSession session;
+            if (!session.Run(m_path, ScanSessionOptions{0, 0, false, true, m_password}))
+                std::fprintf(stderr, "%s: the scan did not run\n", m_path.c_str());
+        }));
+    }
+
+    Times times;
+
+private:
+    std::string m_path;
+    const char* m_password;
+    CSecretString m_secret;
+};
 
 }  // namespace
 
@@ -87,14 +96,19 @@ int main(int argc, char** argv)
     const std::string agile = WriteTempFile(AgileEncrypted(bytes, "bench"), ".accdb");
     const std::string standard = WriteTempFile(StandardAesEncrypted(bytes, "bench"), ".accdb");
 
-    const Times p = Measure(plain, nullptr, repeat);
+    // The files take turns in every round, so that the machine's drift falls on all of them.
+    CFileRuns runs[] = {{plain, nullptr}, {agile, "bench"}, {standard, "bench"}};
+    for (int r = 0; r < repeat; ++r)
+        for (CFileRuns& run : runs)
+            run.RunOnce();
+    const Times& p = runs[0].times;
     std::printf("%-22s %10s %10s %10s\n", "file (MiB)", "open s", "pages s", "scan s");
     std::printf("plain (%.0f)%*s %10.4f %10.4f %10.4f\n", bytes.size() / 1048576.0, 10, "", p.open, p.pages, p.scan);
-    for (const auto& [name, path] : {std::pair{"agile AES-256", agile}, std::pair{"standard AES-128", standard}}) {
-        const Times e = Measure(path, "bench", repeat);
-        std::printf("%-22s %10.4f %10.4f %10.4f   pages x%.2f, scan x%.2f, scan without the open x%.2f\n", name,
-                    e.open, e.pages, e.scan, e.pages / p.pages, e.scan / p.scan,
-                    (e.scan - e.open) / (p.scan - p.open));
+    const char* names[] = {"agile AES-256", "standard AES-128"};
+    for (int i = 1; i < 3; ++i) {
+        const Times& e = runs[i].times;
+        std::printf("%-22s %10.4f %10.4f %10.4f   pages x%.2f, scan x%.2f, scan without the open x%.2f\n", names[i - 1],
+                    e.open, e.pages, e.scan, e.pages / p.pages, e.scan / p.scan, (e.scan - e.open) / (p.scan - p.open));
     }
     std::filesystem::remove(agile);
     std::filesystem::remove(standard);
