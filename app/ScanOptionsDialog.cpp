@@ -18,7 +18,9 @@
 
 #include "app/AppImages.h"
 #include "app/AppTexts.h"
+#include "app/PasswordDialog.h"
 #include "catalog/FrameCore.h"
+#include "reader/SelectReader.h"
 #include "app/WidgetTraits.h"
 
 namespace {
@@ -172,8 +174,21 @@ void CScanOptionsDialog::RememberFolderOf(const QString& path)
 void CScanOptionsDialog::OnOk()
 {
     const std::string path = QFile::encodeName(m_pPath->text()).toStdString();
-    const auto result = m_core.AcceptScanOptions(path, m_pMode->currentIndex(), m_pVersion->currentIndex(),
-                                                 m_pSystemTables->isChecked(), m_pDeletedRecords->isChecked());
+    auto result = m_core.AcceptScanOptions(path, m_pMode->currentIndex(), m_pVersion->currentIndex(),
+                                           m_pSystemTables->isChecked(), m_pDeletedRecords->isChecked());
+    // A file encrypted with a password: asked until the password is right or the user
+    // cancels, which leaves everything as it was. The password lives only here, for as long
+    // as the keys take to derive.
+    while (result == CFrameCore::AcceptResult::PasswordNeeded || result == CFrameCore::AcceptResult::WrongPassword) {
+        if (result == CFrameCore::AcceptResult::WrongPassword)
+            m_core.Ui().MessageBox(MSG_WRONG_PASSWORD, MsgButtons::Ok, MsgIcon::Information);
+        CPasswordDialog dialog(m_pPath->text(), this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        const CSecretString password = dialog.TakePassword();
+        result = m_core.AcceptScanOptions(path, m_pMode->currentIndex(), m_pVersion->currentIndex(),
+                                          m_pSystemTables->isChecked(), m_pDeletedRecords->isChecked(), &password);
+    }
     if (result.Accepted()) {
         RememberFolderOf(m_pPath->text());
         accept();

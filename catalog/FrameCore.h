@@ -19,6 +19,7 @@
 #include "catalog/FrameUi.h"
 #include "reader/MdbParent.h"
 #include "reader/ReaderLink.h"
+#include "reader/SelectReader.h"
 #include "catalog/ScanOptions.h"
 #include "catalog/ScanResult.h"
 #include "catalog/ScanSelection.h"
@@ -115,7 +116,9 @@ public:
     int OnTreeItemClicked(TreeItem item);
 
     // ---- the scan options dialog's OK button ----
-    enum class AcceptResult { Accepted, InvalidPath, FileInUse, DetectionFailed };
+    // PasswordNeeded and WrongPassword: the file is encrypted with a password and none, or
+    // not its own, was given; nothing was changed and no message shown (the front end asks).
+    enum class AcceptResult { Accepted, InvalidPath, FileInUse, DetectionFailed, PasswordNeeded, WrongPassword };
     struct AcceptOutcome {
         AcceptResult result = AcceptResult::Accepted;
         std::u16string message;  // what the dialog showed when it refused; empty when accepted
@@ -123,9 +126,10 @@ public:
         bool operator==(AcceptResult other) const { return result == other; }
     };
     // Checks the path and the exclusive open, replaces the reader and fills the options; shows
-    // the dialog's messages itself.
+    // the dialog's messages itself. `password` (null: none given) opens a file encrypted with
+    // one; it is used to derive the keys and not kept.
     AcceptOutcome AcceptScanOptions(const std::string& path, int modeIndex, int versionChoice, bool showSystemTables,
-                                    bool showDeletedRecords);
+                                    bool showDeletedRecords, const CSecretString* password = nullptr);
 
     // ---- log ----
     void AppendLog(const std::u16string& line);
@@ -237,6 +241,11 @@ private:
     void ReleaseRootTags();
     // Closes the reader's file when `path` names the very file it holds open.
     void ReleaseReaderHoldOn(const std::string& path);
+    // True when the reader holds `path` open.
+    bool ReaderHolds(const std::string& path) const;
+    // For a file encrypted with a password: the reader that `password` opens, or why there is
+    // none (Missing, Wrong). Reads the file without letting go of anything the core holds.
+    SelectReaderResult TryPassword(const std::string& path, int versionChoice, const CSecretString* password);
     // The record list's part of a table load: its columns, then its lines (as texts, or as
     // the places of their rows for a list that makes the texts when it shows them).
     bool SetupRecordColumns(const TableColumns& columns);

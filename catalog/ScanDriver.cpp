@@ -66,16 +66,21 @@ void CFrameCore::OnStop()
     }
 }
 
+bool CFrameCore::ReaderHolds(const std::string& path) const
+{
+    if (!m_pReader || !m_pReader->File().IsOpen())
+        return false;
+    struct stat named {};
+    struct stat held {};
+    return ::stat(path.c_str(), &named) == 0 && ::fstat(m_pReader->File().Descriptor(), &held) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
 void CFrameCore::ReleaseReaderHoldOn(const std::string& path)
 {
     // The reader keeps its file open, and exclusively, until the next file is chosen. Choosing
     // the same file again must not find it held by this very process.
-    if (!m_pReader || !m_pReader->File().IsOpen())
-        return;
-    struct stat named {};
-    struct stat held {};
-    if (::stat(path.c_str(), &named) == 0 && ::fstat(m_pReader->File().Descriptor(), &held) == 0 &&
-        named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+    if (ReaderHolds(path)) {
         // Lines that the record list makes from their rows hold the file too: they go first.
         if (m_ui.RecordTakesRowPlaces())
             m_ui.RecordDeleteAllLines();
@@ -84,7 +89,8 @@ void CFrameCore::ReleaseReaderHoldOn(const std::string& path)
 }
 
 CFrameCore::AcceptOutcome CFrameCore::AcceptScanOptions(const std::string& path, int modeIndex, int versionChoice,
-                                                       bool showSystemTables, bool showDeletedRecords)
+                                                       bool showSystemTables, bool showDeletedRecords,
+                                                       const CSecretString* password)
 {
     struct stat named {};
     // A folder is no file to recover, whatever its rights.
@@ -92,6 +98,14 @@ CFrameCore::AcceptOutcome CFrameCore::AcceptScanOptions(const std::string& path,
         m_ui.MessageBox(MSG_INVALID_PATH, MsgButtons::Ok, MsgIcon::Information);
         return {AcceptResult::InvalidPath, MSG_INVALID_PATH};
     }
+    // A file that needs a password is checked first, so that a missing or wrong one leaves the
+    // previous run, its reader and its options as they were.
+    SelectReaderResult unlocked = TryPassword(path, versionChoice, password);
+    if (unlocked.password == PasswordOutcome::Missing)
+        return {AcceptResult::PasswordNeeded, unlocked.message};
+    if (unlocked.password == PasswordOutcome::Wrong)
+        return {AcceptResult::WrongPassword, unlocked.message};
+
     m_options.filePath = path;
     m_options.mode = modeIndex == 1 ? 2 : 1;
 
@@ -115,7 +129,8 @@ CFrameCore::AcceptOutcome CFrameCore::AcceptScanOptions(const std::string& path,
     }
     m_indexedTablePages.clear();
 
-    SelectReaderResult selected = SelectReader(m_fileProbe, versionChoice);
+    SelectReaderResult selected =
+        unlocked.reader ? std::move(unlocked) : SelectReader(m_fileProbe, versionChoice, password);
     if (!selected.reader) {
         // The probe stays open until the next OK closes it.
         m_ui.MessageBox(selected.message, MsgButtons::Ok, MsgIcon::Information);
@@ -131,6 +146,22 @@ CFrameCore::AcceptOutcome CFrameCore::AcceptScanOptions(const std::string& path,
     m_options.showDeletedRecords = showDeletedRecords ? 1 : 0;
     m_options.showSystemTables = showSystemTables ? 1 : 0;
     return {};
+}
+
+SelectReaderResult CFrameCore::TryPassword(const std::string& path, int versionChoice, const CSecretString* password)
+{
+    // The file the reader holds is read through a second descriptor of the reader's own open
+    // file: opening it anew would meet the reader's exclusive lock.
+    CReadOnlyFile peek;
+    peek.SetLock(m_fileLock);
+    const bool opened = ReaderHolds(path) ? peek.ShareOpenFile(m_pReader->File())
+                                          : peek.Open(path) == CReadOnlyFile::OpenResult::Ok;
+    if (!opened)
+        return {};
+    const DatabaseHeader header = ReadDatabaseHeader(peek);
+    if (!header.encrypted || !header.encryption.Usable())
+        return {};
+    return SelectReader(peek, versionChoice, password);
 }
 
 std::u16string CFrameCore::VersionWarning(const CReadOnlyFile& probe, int versionChoice, int fileVersion)

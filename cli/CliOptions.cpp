@@ -16,7 +16,12 @@ const char* const kScanOptionsHelp =
     "                       on (the same reader serves all of them)\n"
     "  --system-tables      include the system tables (names beginning with MSys)\n"
     "  --code-page N        read the text of an Access 97 file in Windows code page N (874, 932,\n"
-    "                       936, 949, 950, 1250 to 1258) instead of the one its header names\n";
+    "                       936, 949, 950, 1250 to 1258) instead of the one its header names\n"
+    "  --password-file F    the password of a file encrypted with one (Access 2007 and later):\n"
+    "                       the first line of file F ('-': of standard input). Without it the\n"
+    "                       password is taken from the environment variable PAGELENS_PASSWORD,\n"
+    "                       else asked for without echo when standard input is a terminal. No\n"
+    "                       option takes the password itself: it would show in the process list\n";
 
 const char* const kGeneralOptionsHelp =
     "  --help               show this help and exit\n"
@@ -50,6 +55,7 @@ const OptionDef kOptionDefs[] = {
     {"--file-version", kOptScan, true},
     {"--system-tables", kOptScan, false},
     {"--code-page", kOptScan, true},
+    {"--password-file", kOptScan, true},
     {"--hide-deleted", kOptHideDeleted, false},
     {"--save-log", kOptSaveLog, true},
     {"--format", kOptRecords, true},
@@ -102,6 +108,10 @@ std::string Apply(const std::string& name, const std::string& value, CliOptions&
         if (codePage != 1252 && !IsConvertedCodePage(static_cast<uint16_t>(codePage)))
             return "unsupported code page '" + value + "' (874, 932, 936, 949, 950 or 1250 to 1258)";
         options.codePage = codePage;
+    } else if (name == "--password-file") {
+        if (value.empty())
+            return "option '--password-file' needs a file name ('-' for standard input)";
+        options.passwordFile = value;
     } else if (name == "--save-log") {
         if (value.empty())
             return "option '--save-log' needs a file name";

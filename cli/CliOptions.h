@@ -15,6 +15,8 @@ struct CliOptions {
     bool systemTables = false;  // list the MSys... tables too
     bool hideDeleted = false;   // leave deleted rows (and deleted objects) out
     int codePage = 0;           // text of a Jet 3 file: 0 the header's code page, else this one
+    // Where the password of an encrypted file is read: a file's first line, "-" standard input.
+    std::optional<std::string> passwordFile;
 
     // ---- scan ----
     std::string saveLog;  // also write the log file here
@@ -38,7 +40,7 @@ struct CliOptions {
 
 // Groups of options that a command takes besides --help and --version.
 enum CliOptionGroup : unsigned {
-    kOptScan = 1u << 0,         // --mode, --file-version, --system-tables, --code-page
+    kOptScan = 1u << 0,         // --mode, --file-version, --system-tables, --code-page, --password-file
     kOptHideDeleted = 1u << 1,  // --hide-deleted
     kOptSaveLog = 1u << 2,      // --save-log
     kOptRecords = 1u << 3,      // --format, --no-header, --delimiter

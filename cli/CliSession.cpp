@@ -5,6 +5,7 @@
 #include "cli/FileCheck.h"
 #include "cli/GridPrinter.h"
 #include "cli/NameMatch.h"
+#include "cli/PasswordSource.h"
 #include "reader/SelectReader.h"
 #include "reader/TextUtil.h"
 
@@ -51,9 +52,17 @@ bool CCliSession::Scan(const CliOptions& options)
         return false;
     }
     CFrameCore::AcceptOutcome accept{CFrameCore::AcceptResult::InvalidPath, {}};
+    std::string passwordProblem;
     m_ui.m_scanOptionsDialog = [&] {
         accept = m_core.AcceptScanOptions(path, options.modeIndex, options.versionChoice, options.systemTables,
                                           !options.hideDeleted);
+        // A file encrypted with a password: the password is looked for only now that it is needed.
+        if (accept == CFrameCore::AcceptResult::PasswordNeeded) {
+            CSecretString password;
+            if (ObtainPassword(options, path, password, passwordProblem) == PasswordSourceResult::Given)
+                accept = m_core.AcceptScanOptions(path, options.modeIndex, options.versionChoice,
+                                                  options.systemTables, !options.hideDeleted, &password);
+        }
         if (accept.Accepted() && options.codePage != 0)
             m_core.Reader()->SetCodePage(static_cast<uint16_t>(options.codePage));
         return accept.Accepted();
@@ -64,6 +73,14 @@ bool CCliSession::Scan(const CliOptions& options)
     m_core.OnOpen();
     m_bQuiet = false;
     const CScanResult& result = m_core.Result();
+    if (accept == CFrameCore::AcceptResult::PasswordNeeded || accept == CFrameCore::AcceptResult::WrongPassword) {
+        if (!passwordProblem.empty())
+            PrintFileProblem(path, passwordProblem);
+        else
+            PrintFileProblem(path, accept == CFrameCore::AcceptResult::WrongPassword ? kWrongPasswordProblem
+                                                                                      : kPasswordNeededProblem);
+        return false;
+    }
     if (!accept.Accepted() || !result.scanned) {
         // The file changed hands since the check: tell the cause found now, else the dialog's.
         std::string problem = FileProblem(path, m_core.FileLock(), options.versionChoice);

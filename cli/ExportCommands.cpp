@@ -44,7 +44,9 @@ const CliCommand kExport{
          "Currency and Decimal columns are NUMERIC and their values numbers, except a value of\n"
          "more than 15 significant digits, which keeps its exact digits as text (the log says\n"
          "where). OUT is written under a temporary name beside it and takes its name only when\n"
-         "complete; FILE is never written.\n",
+         "complete; FILE is never written. The data of a FILE encrypted with a password (read\n"
+         "with --password-file or PAGELENS_PASSWORD) is written unencrypted: OUT is not\n"
+         "protected by that password.\n",
          "  --format F           sqlite (a new SQLite database), sql (an SQL script), csv or tsv\n"
          "                       (a folder of one file per table, and queries.sql); by default\n"
          "                       from OUT's name: .sqlite, .sqlite3, .db give sqlite, .sql gives\n"

@@ -76,8 +76,18 @@ std::string FileProblem(const std::string& path, CReadOnlyFile::Lock lock, int v
         return "cannot be opened for reading";
     }
     const DatabaseHeader header = ReadDatabaseHeader(probe);
-    if (header.encrypted)
+    // A file encrypted with a password in a known way is read with its password (asked for
+    // when the scan needs it); any other is refused here.
+    if (header.encrypted && header.encryption.kind == EncryptionKind::Damaged)
+        return "encrypted with a password, but its encryption header is damaged (" + header.encryption.problem + ")";
+    if (header.encrypted && header.encryption.kind == EncryptionKind::Unsupported)
+        return "encrypted with a password (Access 2007 or later); it cannot be read (encryption version " +
+               std::to_string(header.encryption.major) + "." + std::to_string(header.encryption.minor) +
+               " is not supported)";
+    if (header.encrypted && !header.encryption.Usable())
         return "encrypted with a password (Access 2007 or later); it cannot be read";
+    if (header.encrypted)
+        return {};
     if (versionChoice != VERSION_AUTO_DETECT)
         return {};
     if (SelectReader(probe, versionChoice).reader)

@@ -2,10 +2,12 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 
 #include "cli/CliOptions.h"
 #include "cli/FileCheck.h"
 #include "cli/HeaderText.h"
+#include "cli/PasswordSource.h"
 #include "reader/SelectReader.h"
 #include "reader/TextUtil.h"
 
@@ -18,7 +20,10 @@ const CliCommand kInfo{
                 "as 'key: value': the generation as Access names it (Jet 3, Jet 4, ACE 12, ACE 14,\n"
                 "ACE 15, ACE 16, ACE 17), the reader that reads it (file version 3 or 4), the page\n"
                 "size, the file length, the page count, the offset of page 0 (base offset), the\n"
-                "encoding key, whether pages are encoded, and the pages that hold table definitions.\n"
+                "encoding key, whether pages are encoded, how the file is encrypted and whether a\n"
+                "database password is set (neither line appears for a file without), and the pages\n"
+                "that hold table definitions. An encrypted file needs its password (--password-file\n"
+                "or PAGELENS_PASSWORD) for the page scan; without it, the header facts are printed.\n"
                 "\nOptions:\n") +
         kScanOptionsHelp +
         "                       (--mode and --system-tables are taken as by every command; the\n"
@@ -27,6 +32,31 @@ const CliCommand kInfo{
         kGeneralOptionsHelp + kExitStatusHelp,
     {"FILE"},
     kOptScan};
+
+// How the file is protected: its encryption, and a database password that is set (never
+// the password itself). Nothing for a file with neither.
+void PrintProtection(const DatabaseHeader& header)
+{
+    if (header.encrypted)
+        std::printf("encryption: %s\n", DescribeEncryption(header.encryption).c_str());
+    if (header.databasePasswordSet)
+        std::printf("database password: set (not needed to read the file)\n");
+}
+
+// The facts of an encrypted file that the header gives, for a run without its password.
+void PrintHeaderFacts(const SelectReaderResult& selected, const std::string& path)
+{
+    CReadOnlyFile file;
+    file.SetLock(CReadOnlyFile::Lock::Shared);
+    const uint64_t length = file.Open(path) == CReadOnlyFile::OpenResult::Ok ? file.Length() : 0;
+    std::printf("generation: %s\n", GenerationName(static_cast<uint8_t>(selected.header.versionByte)).c_str());
+    std::printf("file version: 4\n");
+    std::printf("page size: 4096\n");
+    std::printf("file length: %" PRIu64 "\n", length);
+    std::printf("page count: %" PRIu64 "\n", length / 4096);
+    PrintProtection(selected.header);
+    std::printf("table definition pages: unknown (the pages need the password)\n");
+}
 
 }  // namespace
 
@@ -47,8 +77,28 @@ int RunInfoCommand(const Args& args)
         PrintFileProblem(path, FileProblem(path, lock, options.versionChoice));
         return 1;
     }
-    SelectReaderResult selected = SelectReader(probe, options.versionChoice);
+    // An encrypted file tells its header facts and how it is encrypted without a password;
+    // with one (from --password-file or PAGELENS_PASSWORD, never a prompt: info needs none)
+    // its pages are scanned too.
+    CSecretString password;
+    std::string passwordProblem;
+    const bool encrypted = ReadDatabaseHeader(probe).encrypted;
+    const bool given = encrypted && (options.passwordFile || std::getenv("PAGELENS_PASSWORD") != nullptr);
+    if (given && ObtainPassword(options, path, password, passwordProblem) != PasswordSourceResult::Given) {
+        PrintFileProblem(path, passwordProblem);
+        return 1;
+    }
+    SelectReaderResult selected = SelectReader(probe, options.versionChoice, given ? &password : nullptr);
+    password.Clear();
     probe.Close();
+    if (selected.password == PasswordOutcome::Missing) {
+        PrintHeaderFacts(selected, path);
+        return 0;
+    }
+    if (selected.password == PasswordOutcome::Wrong) {
+        PrintFileProblem(path, kWrongPasswordProblem);
+        return 1;
+    }
     if (!selected.reader) {
         PrintFileProblem(path, U16ToUtf8(selected.message));
         return 1;
@@ -74,9 +124,11 @@ int RunInfoCommand(const Args& args)
     std::printf("page count: %" PRIu64 "\n", reader.m_nPageCount);
     std::printf("base offset: %" PRId64 "\n", reader.m_nBaseOffset);
     std::printf("encoding key: 0x%08X\n", reader.m_nEncodingKey);
-    // A Jet 4 file with foreign leading bytes is read without decoding.
-    const bool decoded = reader.DecodesPages();
+    // A Jet 4 file with foreign leading bytes is read without decoding; an encrypted file's
+    // pages are decrypted, not decoded.
+    const bool decoded = reader.DecodesPages() && !reader.IsEncrypted();
     std::printf("encoded: %s\n", decoded ? "yes" : "no");
+    PrintProtection(selected.header);
     std::printf("table definition pages: %d\n", reader.m_nTdefCount);
     std::string list;
     if (tdefPages)

@@ -104,6 +104,27 @@ bool HasDatabasePages(const CReadOnlyFile& file, uint64_t length, uint32_t store
     return false;
 }
 
+// The database password lies unmasked at 66: 20 bytes in Jet 3, 40 in the Jet 4 format,
+// where each 4 bytes are also XORed with the whole days of the creation date (a double at
+// 114, little-endian as a u32). Unset, it reads as zeros.
+bool DatabasePasswordSet(const uint8_t* unmasked, bool jet3)
+{
+    constexpr size_t kPasswordAt = 66 - kMaskedStart;
+    constexpr size_t kCreatedAt = 114 - kMaskedStart;
+    uint8_t mask[4] = {};
+    if (!jet3) {
+        double created = 0;
+        std::memcpy(&created, unmasked + kCreatedAt, sizeof created);
+        const uint32_t days = created >= 0 && created < 4294967296.0 ? static_cast<uint32_t>(created) : 0;
+        WriteU32(mask, days);
+    }
+    const size_t length = jet3 ? 20 : 40;
+    for (size_t i = 0; i < length; ++i)
+        if ((unmasked[kPasswordAt + i] ^ mask[i % 4]) != 0)
+            return true;
+    return false;
+}
+
 std::string DescribeStart(const uint8_t* bytes, size_t count)
 {
     if (count == 0)
@@ -154,8 +175,8 @@ DatabaseHeader ReadDatabaseHeader(const CReadOnlyFile& file)
     }
     if (got >= 66)
         header.storedKey = ReadU32(bytes + 62);
+    uint8_t masked[kMaskedLength] = {};
     if (got >= static_cast<int64_t>(sizeof bytes)) {
-        uint8_t masked[kMaskedLength];
         std::memcpy(masked, bytes + kMaskedStart, kMaskedLength);
         Rc4Apply(HEADER_MASK_KEY, masked, kMaskedLength);
         header.codePage = ReadU16(masked + (kCodePageAt - kMaskedStart));
@@ -163,6 +184,10 @@ DatabaseHeader ReadDatabaseHeader(const CReadOnlyFile& file)
 
     if (header.accessMagic) {
         header.encrypted = header.ace && Encrypted(file, length, header.storedKey);
+        if (header.encrypted)
+            header.encryption = ReadEncryptionInfo(file);
+        else if (got >= static_cast<int64_t>(sizeof bytes))
+            header.databasePasswordSet = DatabasePasswordSet(masked, header.versionByte == 0);
     } else if (!HasDatabasePages(file, length, header.storedKey)) {
         header.notAccess = true;
         header.holds = DescribeStart(bytes, static_cast<size_t>(got));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "reader/EncryptionInfo.h"
 #include "reader/ReadOnlyFile.h"
 
 struct DatabaseHeader {
@@ -32,6 +33,11 @@ struct DatabaseHeader {
     // Encrypted with a password (Access 2007 and later): an Access header in front of pages
     // that are ciphertext under every page coding.
     bool encrypted = false;
+    // For an encrypted file: its EncryptionInfo (kind None when page 0 holds none).
+    EncryptionInfo encryption;
+    // A database password (Jet 3 and Jet 4: a word kept masked in the header that Access asks
+    // for; the pages are not encrypted with it) is set. It is never read out.
+    bool databasePasswordSet = false;
     // No Access header, and no page of either size has the shape of a database page.
     bool notAccess = false;
     // For a file that is no Access database: what its first bytes are, in words, for

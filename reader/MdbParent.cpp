@@ -60,6 +60,7 @@ std::unique_ptr<MdbParent> MdbParent::OpenSibling() const
     if (!reader->m_file.ShareOpenFile(m_file))
         return nullptr;
     reader->m_nEncodingKey = m_nEncodingKey;
+    reader->m_pPageCipher = PageCipherCopy();
     reader->SetCodePage(CodePage());
     reader->m_nFileLength = m_nFileLength;
     reader->m_nPageCount = m_nPageCount;
@@ -134,6 +135,12 @@ void MdbParent::ComputePageGeometry()
     InvalidatePageCache();
 }
 
+void MdbParent::SetPageCipher(std::unique_ptr<CPageCipher> cipher)
+{
+    m_pPageCipher = std::move(cipher);
+    InvalidatePageCache();
+}
+
 uint32_t MdbParent::EffectiveKey() const
 {
     // A plain file stores one of the two header masks (or 0) at offset 62; only any other
@@ -180,6 +187,17 @@ bool MdbParent::ReadPage(int64_t page)
         return false;
     if (page == m_nBufferedPage)
         return true;
+
+    if (m_pPageCipher) {
+        // An encrypted page is decrypted whole; a page that does not decrypt to the shape of a
+        // page is then a damaged page, as any other page without that shape.
+        m_nBufferedPage = -1;
+        if (!ReadRawPage(page))
+            return false;
+        m_pPageCipher->DecryptPage(page, m_pPageBuffer.get(), m_nPageSize);
+        m_nBufferedPage = page;
+        return true;
+    }
 
     uint32_t key = EffectiveKey();
     if (m_nGeneration == 3) {

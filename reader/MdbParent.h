@@ -19,6 +19,7 @@
 #include "reader/CodePageText.h"
 #include "reader/JetFormat.h"
 #include "reader/LongValueRef.h"
+#include "reader/PageCipher.h"
 #include "reader/PageCoding.h"
 #include "reader/ReadOnlyFile.h"
 #include "reader/ReaderLink.h"
@@ -108,9 +109,18 @@ public:
     // True when pages of this file are encoded and ReadPage decodes them.
     bool IsEncoded() const { return EffectiveKey() != 0; }
     // True when ReadPage decodes the pages: an encoded file, unless foreign bytes lie in front
-    // of its Jet 4 pages, which are then read as stored.
-    bool DecodesPages() const { return IsEncoded() && (m_nGeneration == 3 || m_nBaseOffset == 0); }
+    // of its Jet 4 pages, which are then read as stored; and a file encrypted with a password.
+    bool DecodesPages() const
+    {
+        return m_pPageCipher != nullptr || (IsEncoded() && (m_nGeneration == 3 || m_nBaseOffset == 0));
+    }
     void CloseFile() { m_file.Close(); }
+    // Pages of a file encrypted with a password are decrypted by this cipher as they are read
+    // (in place of the page coding); null for every other file.
+    void SetPageCipher(std::unique_ptr<CPageCipher> cipher);
+    bool IsEncrypted() const { return m_pPageCipher != nullptr; }
+    // A cipher of its own for another reader of this file (null for a file not encrypted).
+    std::unique_ptr<CPageCipher> PageCipherCopy() const { return m_pPageCipher ? m_pPageCipher->Clone() : nullptr; }
     // Code page of Jet 3 text (the header's, or one the user chose); 0 reads one byte per
     // character as ISO 8859-1.
     void SetCodePage(uint16_t codePage) { m_codePageText.Select(codePage); }
@@ -237,6 +247,7 @@ private:
     uint32_t m_nCodingKey = 0;
     PageCoding m_fileCoding = PageCoding::SecondKey;
     std::unique_ptr<uint8_t[]> m_pRawPage;  // the page as read, while decodings are tried
+    std::unique_ptr<CPageCipher> m_pPageCipher;
 
     // Read-ahead for pages read in file order (the page scan, a table's data pages): one read
     // of several pages instead of one read per page. Random reads bypass it.

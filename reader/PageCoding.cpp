@@ -2,17 +2,22 @@
 
 #include "reader/Rc4.h"
 
-void ApplyPageCoding(PageCoding coding, uint32_t storedKey, int64_t page, uint8_t* buffer, uint32_t size)
+uint32_t PageCodingKey(PageCoding coding, uint32_t storedKey)
 {
-    uint32_t key = storedKey ^ PAGE_KEY_MASK_1;
     switch (coding) {
     case PageCoding::Plain:
-        return;
+        return 0;
     case PageCoding::FirstKey:
-        break;
+        return storedKey ^ PAGE_KEY_MASK_1;
     case PageCoding::SecondKey:
-        key ^= PAGE_KEY_MASK_2;
-        break;
+        return storedKey ^ PAGE_KEY_MASK_1 ^ PAGE_KEY_MASK_2;
     }
-    Rc4Apply(static_cast<uint32_t>(page) ^ key, buffer, size);
+    return 0;
+}
+
+void ApplyPageCoding(PageCoding coding, uint32_t storedKey, int64_t page, uint8_t* buffer, uint32_t size)
+{
+    if (coding == PageCoding::Plain)
+        return;
+    Rc4Apply(static_cast<uint32_t>(page) ^ PageCodingKey(coding, storedKey), buffer, size);
 }

@@ -3,12 +3,15 @@
 #include "reader/Mdb3_Info.h"
 #include "reader/Mdb_Info.h"
 #include "reader/PageGeneration.h"
+#include "reader/TextUtil.h"
 
 const char16_t* const MSG_AUTO_DETECT_FAILED =
     u"Auto detect option failed,Please select file version manually to continue the repair process.";
 const char16_t* const MSG_INVALID_PATH = u"Please select valid file path to continue the recovery process.";
 const char16_t* const MSG_FILE_IN_USE = u"File is in used by other process.";
 const char16_t* const MSG_ENCRYPTED_FILE = u"The file is encrypted with a password and cannot be read.";
+const char16_t* const MSG_PASSWORD_NEEDED = u"The file is encrypted with a password.";
+const char16_t* const MSG_WRONG_PASSWORD = u"The password is not correct.";
 const char16_t* const MSG_NOT_ACCESS_FILE = u"The file is not an Access database.";
 
 namespace {
@@ -17,14 +20,63 @@ namespace {
 // 12 to 17, Access 2007 to 2019 and later) the Jet 4 page format.
 constexpr uint8_t kLastKnownVersion = 6;
 
+// The refusal of an encrypted file whose encryption cannot be undone: today's text, with
+// the version or the damage named.
+std::u16string EncryptionRefusal(const EncryptionInfo& info)
+{
+    const std::u16string text = MSG_ENCRYPTED_FILE;
+    if (info.kind == EncryptionKind::Unsupported)
+        return text.substr(0, text.size() - 1) + u" (encryption version " + Utf8ToU16(std::to_string(info.major)) +
+               u"." + Utf8ToU16(std::to_string(info.minor)) + u" is not supported).";
+    if (info.kind == EncryptionKind::Damaged)
+        return u"The file is encrypted with a password, but its encryption header is damaged (" +
+               Utf8ToU16(info.problem) + u").";
+    return text;
+}
+
+// The reader of an encrypted file: the Jet 4 one, with the cipher that the password opens.
+void SelectEncrypted(SelectReaderResult& result, const CReadOnlyFile& probe, const CSecretString* password)
+{
+    const EncryptionInfo& info = result.header.encryption;
+    if (!info.Usable()) {
+        result.message = EncryptionRefusal(info);
+        return;
+    }
+    if (password == nullptr) {
+        result.password = PasswordOutcome::Missing;
+        result.message = MSG_PASSWORD_NEEDED;
+        return;
+    }
+    uint8_t key[4] = {};
+    probe.ReadAt(62, key, 4);
+    const uint32_t storedKey = ReadU32(key);
+    std::unique_ptr<CPageCipher> cipher;
+    switch (OpenPageCipher(info, PageCodingKey(PageCoding::SecondKey, storedKey), *password, cipher)) {
+    case PasswordCheck::Right:
+        break;
+    case PasswordCheck::Wrong:
+        result.password = PasswordOutcome::Wrong;
+        result.message = MSG_WRONG_PASSWORD;
+        return;
+    case PasswordCheck::Unusable:
+        result.message = EncryptionRefusal(info);
+        return;
+    }
+    result.password = PasswordOutcome::Right;
+    result.reader = std::make_unique<Mdb_Info>();
+    result.reader->m_nEncodingKey = storedKey;
+    result.reader->SetPageCipher(std::move(cipher));
+    result.fileVersion = 4;
+}
+
 }  // namespace
 
-SelectReaderResult SelectReader(const CReadOnlyFile& probe, int versionChoice)
+SelectReaderResult SelectReader(const CReadOnlyFile& probe, int versionChoice, const CSecretString* password)
 {
     SelectReaderResult result;
     result.header = ReadDatabaseHeader(probe);
     if (result.header.encrypted) {
-        result.message = MSG_ENCRYPTED_FILE;
+        SelectEncrypted(result, probe, password);
         return result;
     }
 

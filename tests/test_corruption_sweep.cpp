@@ -41,6 +41,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalog/FrameCore.h"
@@ -221,7 +222,9 @@ void SweepDefaults(const std::string& name, const FileBytes& original, int gener
     }
 }
 
-void SweepFile(const std::string& name, SweepTotals& totals)
+// `password`: the file is encrypted with it, and each damaged copy is opened with it; damage
+// then lands in ciphertext, and a page that no longer decrypts to a page is a damaged page.
+void SweepFile(const std::string& name, SweepTotals& totals, const char* password = nullptr)
 {
     const std::string path = TestDataPath(name);
     const FileBytes original = ReadWholeFile(path);
@@ -234,7 +237,8 @@ void SweepFile(const std::string& name, SweepTotals& totals)
     for (char c : name)
         seed = seed * 131 + static_cast<unsigned char>(c);
     std::vector<DamagedCopy> copies = MakeDamagedCopies(original, generation, seed, hasMemo ? &memo : nullptr);
-    ASSERT_GE(copies.size(), 35u) << name;
+    // An encrypted file shows no page kinds as stored, so the damage that aims at them has fewer targets.
+    ASSERT_GE(copies.size(), password == nullptr ? 35u : 25u) << name;
     copies.insert(copies.begin(), DamagedCopy{"undamaged", original});
 
     const uint64_t originalPages = original.size() / (generation == 3 ? 2048 : 4096);
@@ -253,6 +257,7 @@ void SweepFile(const std::string& name, SweepTotals& totals)
             // The guard that turns a loop into a failure: quadratic, far above every bound below.
             options.readBudget = 64 * (originalPages + 2) * (originalPages + 2) + 4096;
             options.callBudget = kCallGuard;
+            options.password = password;
             SaveOutcome save;
             options.afterClicks = [&](CFrameCore& core) {
                 CRecoveredDataExport exporter(core);
@@ -266,6 +271,9 @@ void SweepFile(const std::string& name, SweepTotals& totals)
                 save.rows = exporter.RowsWritten();
             };
             const ScanRunReport report = RunWholeScan(copyPath, options);
+            // A copy cut inside its header no longer shows an encrypted file's EncryptionInfo.
+            if (password != nullptr && !report.accepted && copy.label.rfind("cut at", 0) == 0)
+                continue;
             ASSERT_TRUE(report.accepted);
             EXPECT_FALSE(report.budgetExceeded) << report.pageReads << " page reads, " << report.readCalls << " calls";
 
@@ -325,7 +333,9 @@ void SweepFile(const std::string& name, SweepTotals& totals)
         std::filesystem::remove(copyPath);
         ++totals.copies;
     }
-    SweepDefaults(name, original, generation);
+    // An encrypted file's header holds its EncryptionInfo: without it no page can be read.
+    if (password == nullptr)
+        SweepDefaults(name, original, generation);
 }
 
 class CorruptionSweep : public ::testing::TestWithParam<const char*> {};
@@ -336,6 +346,18 @@ TEST_P(CorruptionSweep, DamagedCopiesScanAndLoadWithinBounds)
     SweepFile(GetParam(), totals);
     EXPECT_GT(totals.tablesLoaded, 0u);
     EXPECT_GT(totals.savesDone, 0u);
+}
+
+// Files encrypted with a password (agile AES and RC4 CryptoAPI), each opened with its password.
+TEST(CorruptionSweepEncrypted, DamagedCopiesScanAndLoadWithinBounds)
+{
+    for (const auto& [file, password] : {std::pair{"encrypted/db2013-enc.accdb", "1234"},
+                                         std::pair{"encrypted/db2007-oldenc.accdb", "Test123"}}) {
+        SweepTotals totals;
+        SweepFile(file, totals, password);
+        EXPECT_GT(totals.tablesLoaded, 0u) << file;
+        EXPECT_GT(totals.savesDone, 0u) << file;
+    }
 }
 
 // Every bundled file, Jet 3 and Jet 4, with and without long values, queries and indexes.

@@ -10,7 +10,7 @@ _pagelens_cli()
     _init_completion -s || return
 
     local commands="info tables records sql tree scan schema export"
-    local scan_options="--mode --file-version --system-tables --code-page --help --version"
+    local scan_options="--mode --file-version --system-tables --code-page --password-file --help --version"
 
     if ((cword == 1)); then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
@@ -44,7 +44,7 @@ _pagelens_cli()
         --binary)
             COMPREPLY=($(compgen -W "hex base64 omit" -- "$cur"))
             return ;;
-        --save-log)
+        --save-log | --password-file)
             _filedir
             return ;;
         --null | --delimiter)
@@ -73,7 +73,7 @@ _pagelens_cli()
             ended=1
         elif [[ ! $ended && $w == -* ]]; then
             case $w in
-                --mode | --file-version | --code-page | --format | --values | --binary | --save-log | --null | --delimiter | --dialect) ((i++)) ;;
+                --mode | --file-version | --code-page | --password-file | --format | --values | --binary | --save-log | --null | --delimiter | --dialect) ((i++)) ;;
             esac
         else
             arguments+=("$w")

@@ -1,5 +1,7 @@
 #include "tests/support/ScanHarness.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -131,11 +133,15 @@ ScanRunReport RunWholeScan(const std::string& path, const ScanRunOptions& option
     std::function<uint64_t()> calls = [] { return uint64_t{0}; };
     std::function<bool()> exceeded = [] { return false; };
     ui.m_scanOptionsDialog = [&] {
+        const CSecretString password(options.password != nullptr ? options.password : "",
+                                     options.password != nullptr ? std::strlen(options.password) : 0);
         if (!core.AcceptScanOptions(path, options.modeIndex, options.versionChoice, options.showSystemTables,
-                                   options.showDeletedRecords).Accepted())
+                                   options.showDeletedRecords, options.password != nullptr ? &password : nullptr)
+                 .Accepted())
             return false;
         // The same reader the options chose, counting its page reads.
         const uint32_t key = core.Reader()->m_nEncodingKey;
+        std::unique_ptr<CPageCipher> cipher = core.Reader()->PageCipherCopy();
         if (core.Reader()->Generation() == 3) {
             auto counting = std::make_unique<CCountingReader<Mdb3_Info>>(core, options.readBudget,
                                                                      options.callBudget);
@@ -152,6 +158,7 @@ ScanRunReport RunWholeScan(const std::string& path, const ScanRunOptions& option
             core.SetReader(std::move(counting));
         }
         core.Reader()->m_nEncodingKey = key;
+        core.Reader()->SetPageCipher(std::move(cipher));
         return true;
     };
 

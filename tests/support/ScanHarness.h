@@ -22,6 +22,8 @@ struct ScanRunOptions {
     int modeIndex = 0;      // 0 Standard Mode, 1 Advanced Mode
     bool showSystemTables = true;
     bool showDeletedRecords = true;
+    // The password of a file encrypted with one; null: none given.
+    const char* password = nullptr;
     // Largest number of page reads (another page into the buffer) the whole run may take;
     // 0: no limit.
     uint64_t readBudget = 0;

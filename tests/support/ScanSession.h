@@ -9,6 +9,7 @@
 // The user interface is CHeadlessUi or a test's own class derived from it (one that stops the
 // work at a chosen step, or that keeps row places): CScanSessionOn<CStoppingUi>.
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@ struct ScanSessionOptions {
     int versionChoice = 0;  // 0 Auto Detect, 1 Access 97 (Jet 3), 2 Access 2000-2010 (Jet 4)
     bool showSystemTables = false;
     bool showDeletedRecords = false;
+    const char* password = nullptr;  // for a file encrypted with one; null: none given
 };
 
 template <class Ui>
@@ -48,9 +50,12 @@ public:
     {
         bool optionsAccepted = false;
         ui.m_scanOptionsDialog = [&] {
-            optionsAccepted = core.AcceptScanOptions(path, options.modeIndex, options.versionChoice,
-                                                     options.showSystemTables, options.showDeletedRecords) ==
-                              CFrameCore::AcceptResult::Accepted;
+            const CSecretString password(options.password != nullptr ? options.password : "",
+                                         options.password != nullptr ? std::strlen(options.password) : 0);
+            accept = core.AcceptScanOptions(path, options.modeIndex, options.versionChoice, options.showSystemTables,
+                                            options.showDeletedRecords,
+                                            options.password != nullptr ? &password : nullptr);
+            optionsAccepted = accept == CFrameCore::AcceptResult::Accepted;
             return optionsAccepted;
         };
         core.OnOpen();
@@ -126,6 +131,8 @@ public:
     Ui ui;
     CFrameCore core{ui};
     bool accepted = false;  // what the constructor's Run gave
+    // What the options dialog's OK gave in the last Run.
+    CFrameCore::AcceptOutcome accept{CFrameCore::AcceptResult::InvalidPath, {}};
     std::string error;      // the reason of the last Save that failed
 };
 
