@@ -366,6 +366,11 @@ TreeItem CMainFrame::TreeInsertFirst(TreeItem parent, const std::u16string& text
     return OnUi([&] { return m_pTree->InsertFirst(parent, ToQ(text)); });
 }
 
+TreeItem CMainFrame::TreeInsertLast(TreeItem parent, const std::u16string& text)
+{
+    return OnUi([&] { return m_pTree->InsertLast(parent, ToQ(text)); });
+}
+
 void CMainFrame::TreeSetTag(TreeItem item, const TreeNodeData& tag)
 {
     OnUi([&] { m_pTree->SetTag(item, tag); });

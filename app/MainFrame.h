@@ -96,6 +96,7 @@ public:
 
     // ---- IFrameUi ----
     TreeItem TreeInsertFirst(TreeItem parent, const std::u16string& text) override;
+    TreeItem TreeInsertLast(TreeItem parent, const std::u16string& text) override;
     void TreeSetTag(TreeItem item, const TreeNodeData& tag) override;
     std::optional<TreeNodeData> TreeGetTag(TreeItem item) override;
     void TreeClearTag(TreeItem item) override;

@@ -32,6 +32,8 @@ public:
     // ---- tree ----
     // Inserts an item with image 0 as the first child of parent (TREE_ROOT: top level).
     virtual TreeItem TreeInsertFirst(TreeItem parent, const std::u16string& text) = 0;
+    // The same as the last child of parent.
+    virtual TreeItem TreeInsertLast(TreeItem parent, const std::u16string& text) = 0;
     virtual void TreeSetTag(TreeItem item, const TreeNodeData& tag) = 0;
     virtual std::optional<TreeNodeData> TreeGetTag(TreeItem item) = 0;
     virtual void TreeClearTag(TreeItem item) = 0;

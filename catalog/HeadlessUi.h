@@ -36,6 +36,7 @@ public:
 
     // ---- tree ----
     TreeItem TreeInsertFirst(TreeItem parent, const std::u16string& text) override;
+    TreeItem TreeInsertLast(TreeItem parent, const std::u16string& text) override;
     void TreeSetTag(TreeItem item, const TreeNodeData& tag) override;
     std::optional<TreeNodeData> TreeGetTag(TreeItem item) override;
     void TreeClearTag(TreeItem item) override;
@@ -127,6 +128,7 @@ public:
 
 private:
     Item* Find(TreeItem item);
+    TreeItem Insert(TreeItem parent, const std::u16string& text, bool first);
 
     std::unordered_map<TreeItem, Item> m_items;
     std::vector<TreeItem> m_topAdded;  // top-level items in the order of insertion
