@@ -105,12 +105,13 @@ private:
         m_nMiniFatSectors = U32At(m_pData + 0x40);
         m_nFirstDifat = U32At(m_pData + 0x44);
         m_nDifatSectors = U32At(m_pData + 0x48);
-        // Sectors that the data holds at least in part (a cut-off last one reads as zeros).
+        // Sectors that the data holds at least in part.
         m_nSectorCount = m_nSize > m_nSectorSize ? (m_nSize - m_nSectorSize + m_nSectorSize - 1) / m_nSectorSize : 0;
         return true;
     }
 
-    // Sector `sector`'s bytes; false for a sector number that the data does not hold.
+    // Sector `sector`'s bytes (fewer for a last sector that the data holds in part); false for
+    // a sector number that the data does not hold.
     bool Sector(uint32_t sector, std::vector<uint8_t>& out) const
     {
         if (sector >= m_nSectorCount)
@@ -118,7 +119,6 @@ private:
         const size_t offset = (static_cast<size_t>(sector) + 1) * m_nSectorSize;
         const size_t count = std::min(m_nSectorSize, m_nSize - offset);
         out.assign(m_pData + offset, m_pData + offset + count);
-        out.resize(m_nSectorSize, 0);
         return true;
     }
 
@@ -140,7 +140,7 @@ private:
         uint32_t difat = m_nFirstDifat;
         for (uint32_t n = 0; n < m_nDifatSectors && difat <= kMaxRegularSector && fatSectors.size() < m_nFatSectors;
              ++n) {
-            if (!visited.insert(difat).second || !Sector(difat, sector)) {
+            if (!visited.insert(difat).second || !Sector(difat, sector) || sector.size() < m_nSectorSize) {
                 m_log.push_back("compound file: DIFAT sector " + std::to_string(difat) + " loops or lies outside");
                 break;
             }
@@ -152,9 +152,11 @@ private:
         for (const uint32_t fatSector : fatSectors) {
             if (!Sector(fatSector, sector)) {
                 m_log.push_back("compound file: FAT sector " + std::to_string(fatSector) + " lies outside");
-                // Keep the positions of the entries that follow.
-                sector.assign(m_nSectorSize, 0xFF);
+                sector.clear();
             }
+            // A missing or cut-off FAT sector counts as free sectors, which keeps the positions
+            // of the entries that follow.
+            sector.resize(m_nSectorSize, 0xFF);
             const std::vector<uint32_t> entries = ToEntries(sector);
             m_fat.insert(m_fat.end(), entries.begin(), entries.end());
         }
