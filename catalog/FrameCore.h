@@ -204,6 +204,9 @@ public:
     // The VBA project of the scanned file, read at the first call after a scan (on the caller's
     // thread, while no worker runs) and kept until the next scan.
     const VbaProject& FileVbaProject();
+    // The source of the module of a clicked form, report or module: its text and line count;
+    // a module without stored source shows why. 0 when the object has no module.
+    int ShowObjectSource(const TreeNodeData& tag);
 
     // The listing steps' working state.
     uint8_t m_nRunFileVersion = 0;

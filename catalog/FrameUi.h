@@ -71,6 +71,14 @@ public:
     // true: the record list is shown and the text box hidden; false: the other way round.
     virtual void ShowRecordList(bool listVisible) = 0;
     virtual void SetQueryText(const std::u16string& text) = 0;
+    // A VBA module's source in the text box's place (read-only, monospace) and its line count
+    // in the status bar; SetQueryText shows query text again.
+    virtual void ShowSourceText(const std::u16string& text, size_t lines)
+    {
+        (void)lines;
+        ShowRecordList(false);
+        SetQueryText(text);
+    }
 
     // ---- log pane ----
     virtual void LogAppend(const std::u16string& line) = 0;

@@ -60,7 +60,18 @@ public:
 
     // ---- record pane ----
     void ShowRecordList(bool listVisible) override { m_bRecordListVisible = listVisible; }
-    void SetQueryText(const std::u16string& text) override { m_strQueryText = text; }
+    void SetQueryText(const std::u16string& text) override
+    {
+        m_strQueryText = text;
+        m_nSourceLines = 0;
+    }
+    void ShowSourceText(const std::u16string& text, size_t lines) override
+    {
+        IFrameUi::ShowSourceText(text, lines);
+        m_nSourceLines = lines;
+    }
+    // The line count of the module source shown last; 0 after query text.
+    size_t m_nSourceLines = 0;
 
     // ---- log ----
     void LogAppend(const std::u16string& line) override;

@@ -113,10 +113,8 @@ bool CRecoveredDataExport::ExportApplicationTable(size_t table, IExportWriter& w
     for (const std::vector<DataValue>& row : m_applicationRows[table])
         if (!writer.WriteRow(row))
             return false;
-    if (!writer.EndTable())
-        return false;
-    ++m_nTables;
-    return true;
+    // Not counted with the tables of the file, as the queries and relationships are not.
+    return writer.EndTable();
 }
 
 bool CRecoveredDataExport::ExportTable(size_t table, IExportWriter& writer)
