@@ -67,6 +67,8 @@ private:
 
 bool CRecoveredDataExport::SaveVbaFolder(const std::string& folder)
 {
+    if (m_core.Result().objects.empty())
+        return true;
     const VbaProject& project = m_core.FileVbaProject();
     if (project.modules.empty())
         return true;
@@ -101,7 +103,10 @@ bool CRecoveredDataExport::BeginExport(const ExportRequest& request)
     for (const std::u16string& note : m_schema.notes)
         Log(note);
     m_applicationRows.clear();
-    if (request.format == ExportFormat::Sqlite || request.format == ExportFormat::SqlScript)
+    // The project is read for a file whose catalog lists forms, reports, macros or modules:
+    // every .accdb has the storage of an empty one.
+    if ((request.format == ExportFormat::Sqlite || request.format == ExportFormat::SqlScript) &&
+        !m_core.Result().objects.empty())
         m_applicationRows = AddApplicationTables(m_schema, m_core.Result(), m_core.FileVbaProject());
     return true;
 }

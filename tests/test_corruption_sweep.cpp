@@ -40,6 +40,7 @@
 #include "tests/support/FileDamage.h"
 #include "reader/MdbParent.h"
 #include "tests/support/PageImages.h"
+#include "catalog/FrameCore.h"
 #include "export/RecoveredDataExport.h"
 #include "tests/support/ScanHarness.h"
 #include "tests/support/SqliteQuery.h"

@@ -65,13 +65,15 @@ private slots:
     {
         CRibbonBar* ribbon = m_frame->Ribbon();
         QCOMPARE(ribbon->ApplicationButton()->menu(), ribbon->ApplicationMenu());
-        QCOMPARE(ribbon->ApplicationMenu()->actions().size(), 1);
+        QCOMPARE(ribbon->ApplicationMenu()->actions().size(), 2);
         QCOMPARE(ribbon->SaveDataAction()->text(), QStringLiteral("Save Recovered Data..."));
+        QCOMPARE(ribbon->SaveVbaAction()->text(), QStringLiteral("Save VBA Modules..."));
         // The ribbon panel keeps its five buttons.
         QCOMPARE(ribbon->findChild<QWidget*>(QStringLiteral("ribbonPanelButtons"))->findChildren<QToolButton*>().size(), 5);
 
         m_frame->UpdateCommandUi();
         QVERIFY(!ribbon->SaveDataAction()->isEnabled());
+        QVERIFY(!ribbon->SaveVbaAction()->isEnabled());
         // The command reached anyway shows no dialog.
         bool looked = false;
         bool dialogShown = false;
@@ -86,6 +88,7 @@ private slots:
         QVERIFY(ScanThroughDialog(*m_frame, TestFile("delTestV2000.mdb")));
         m_frame->UpdateCommandUi();
         QVERIFY(ribbon->SaveDataAction()->isEnabled());
+        QVERIFY(ribbon->SaveVbaAction()->isEnabled());
 
         // Not while work runs.
         m_frame->Core().SetRunning(1);
