@@ -39,6 +39,9 @@ constexpr uint8_t kStreamEntry = 2;
 constexpr uint8_t kRootEntry = 5;
 // Storages nest no deeper than this in anything this reader meets.
 constexpr int kMaxDepth = 32;
+// The most bytes that all streams together may hold: a few times the file, and a little more.
+constexpr uint64_t kStreamBytesPerFileByte = 4;
+constexpr uint64_t kStreamByteAllowance = 1u << 20;
 
 uint16_t U16At(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
 uint32_t U32At(const uint8_t* at)
@@ -275,7 +278,15 @@ private:
                 // No stream holds more bytes than the file.
                 const uint64_t length = std::min<uint64_t>(entry.size, m_nSize);
                 const std::string what = "stream " + std::to_string(id);
-                node.bytes = ReadChain(length < m_nMiniCutoff, entry.start, length, what);
+                // Streams may share sectors in a damaged file: all of them together read no
+                // more than a few times the file, so that many entries cannot make it grow.
+                if (m_nStreamBytes + length > kStreamBytesPerFileByte * m_nSize + kStreamByteAllowance) {
+                    m_log.push_back("compound file: " + what + " is left out; the streams read already hold more "
+                                    "bytes than the file could");
+                } else {
+                    node.bytes = ReadChain(length < m_nMiniCutoff, entry.start, length, what);
+                    m_nStreamBytes += node.bytes.size();
+                }
             } else {
                 AddChildren(node, entry.child, used, depth + 1);
             }
@@ -301,6 +312,7 @@ private:
     std::vector<uint32_t> m_miniFat;
     std::vector<uint8_t> m_miniStream;
     std::vector<DirEntry> m_entries;
+    uint64_t m_nStreamBytes = 0;  // bytes of the streams read so far
 };
 
 }  // namespace

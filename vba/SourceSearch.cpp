@@ -11,6 +11,9 @@ constexpr std::string_view kLineStarts[] = {"Attribute VB_", "Option ", "Sub ", 
                                             "Private ", "Dim ", "Const ", "Declare ", "Type ",
                                             "Enum ", "Property ", "Global "};
 
+constexpr uint64_t kSearchBytesPerStreamByte = 16;
+constexpr uint64_t kSearchByteAllowance = 1u << 20;
+
 bool StartsLine(std::string_view text, size_t at)
 {
     for (const std::string_view word : kLineStarts)
@@ -41,11 +44,16 @@ FoundSource SearchSource(const std::vector<uint8_t>& stream, size_t from)
 {
     FoundSource result;
     std::vector<uint8_t> first;
-    for (size_t at = from; at < stream.size(); ++at) {
+    // Each candidate costs one chunk; a stream made of candidates gets a bounded number of
+    // them, a few times its own size in decompressed bytes.
+    const uint64_t budget = kSearchBytesPerStreamByte * stream.size() + kSearchByteAllowance;
+    uint64_t spent = 0;
+    for (size_t at = from; at < stream.size() && spent <= budget; ++at) {
         if (stream[at] != kContainerSignature || !IsContainerStart(stream.data() + at, stream.size() - at))
             continue;
         first.clear();
         const DecompressOutcome head = DecompressFirstChunk(stream.data() + at, stream.size() - at, first);
+        spent += first.size() + head.consumed;
         if (!head.problem.empty() || !LooksLikeVbaSource(first.data(), first.size()))
             continue;
         result.found = true;
@@ -55,5 +63,7 @@ FoundSource SearchSource(const std::vector<uint8_t>& stream, size_t from)
         result.problem = whole.problem;
         return result;
     }
+    if (spent > budget)
+        result.problem = "the search stopped: too many places that only look like source";
     return result;
 }
