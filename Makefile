@@ -49,6 +49,7 @@ test-package: package
 .PHONY: bench
 bench: build
 	cmake --build $(BUILD) --target bench
+	cmake --build $(BUILD) --target bench-vba
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j $(JOBS)

@@ -61,6 +61,16 @@ TreeItem CFolderTree::HandleOf(const QTreeWidgetItem* item) const
 
 TreeItem CFolderTree::InsertFirst(TreeItem parent, const QString& text)
 {
+    return Insert(parent, text, true);
+}
+
+TreeItem CFolderTree::InsertLast(TreeItem parent, const QString& text)
+{
+    return Insert(parent, text, false);
+}
+
+TreeItem CFolderTree::Insert(TreeItem parent, const QString& text, bool first)
+{
     QTreeWidgetItem* parentItem = nullptr;
     if (parent != TREE_ROOT) {
         parentItem = ItemOf(parent);
@@ -82,9 +92,9 @@ TreeItem CFolderTree::InsertFirst(TreeItem parent, const QString& text)
     const bool ticked = parentItem != nullptr && parentItem->checkState(0) == Qt::Checked;
     item->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
     if (parentItem != nullptr)
-        parentItem->insertChild(0, item);
+        parentItem->insertChild(first ? 0 : parentItem->childCount(), item);
     else
-        insertTopLevelItem(0, item);
+        insertTopLevelItem(first ? 0 : topLevelItemCount(), item);
     m_bUpdatingChecks = false;
     m_items.emplace(handle, item);
     return handle;

@@ -18,6 +18,7 @@ public:
     explicit CFolderTree(QWidget* parent = nullptr);
 
     TreeItem InsertFirst(TreeItem parent, const QString& text);
+    TreeItem InsertLast(TreeItem parent, const QString& text);
     void SetTag(TreeItem item, const TreeNodeData& tag);
     std::optional<TreeNodeData> Tag(TreeItem item) const;
     void ClearTag(TreeItem item);
@@ -46,6 +47,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    TreeItem Insert(TreeItem parent, const QString& text, bool first);
     void OnItemChanged(QTreeWidgetItem* item, int column);
     void CheckBranch(QTreeWidgetItem* item, Qt::CheckState state);
     void UpdateParents(QTreeWidgetItem* item);

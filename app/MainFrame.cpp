@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -37,6 +40,8 @@
 #include "app/SaveDataDialog.h"
 #include "app/StatusInfo.h"
 #include "export/SaveCommand.h"
+#include "export/VbaSaveCommand.h"
+#include "reader/TextUtil.h"
 #include "app/ScanOptionsDialog.h"
 #include "app/WidgetTraits.h"
 
@@ -119,6 +124,7 @@ void CMainFrame::BuildRibbonAndCaption()
     connect(m_pRibbon, &CRibbonBar::HelpClicked, this, &CMainFrame::OnHelpCommand);
     connect(m_pRibbon, &CRibbonBar::AboutClicked, this, &CMainFrame::OnAboutCommand);
     connect(m_pRibbon, &CRibbonBar::SaveDataClicked, this, &CMainFrame::OnSaveDataCommand);
+    connect(m_pRibbon, &CRibbonBar::SaveVbaClicked, this, &CMainFrame::OnSaveVbaCommand);
 
     // The caption bar: one line of text, left-aligned, under the ribbon.
     m_pCaption = new QLabel(top);
@@ -348,6 +354,21 @@ void CMainFrame::OnSaveDataCommand()
     UpdateCommandUi();
 }
 
+void CMainFrame::OnSaveVbaCommand()
+{
+    UpdateCommandUi();
+    if (!CanSaveRecoveredData(*m_pCore))
+        return;
+    const QString start = QFileInfo(QFile::decodeName(QByteArray::fromStdString(m_pCore->Options().filePath))).path();
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Save VBA Modules"), start);
+    if (folder.isEmpty())
+        return;
+    std::string message;
+    SaveVbaModules(*m_pCore, QFile::encodeName(folder).toStdString(), message);
+    MessageBox(Utf8ToU16(message), MsgButtons::Ok, MsgIcon::Information);
+    UpdateCommandUi();
+}
+
 void CMainFrame::UpdateCommandUi()
 {
     const bool running = m_pCore != nullptr && m_pCore->IsRunning() != 0;
@@ -356,6 +377,8 @@ void CMainFrame::UpdateCommandUi()
     const bool canSave = m_pCore != nullptr && CanSaveRecoveredData(*m_pCore);
     if (m_pRibbon->SaveDataAction()->isEnabled() != canSave)
         m_pRibbon->SaveDataAction()->setEnabled(canSave);
+    if (m_pRibbon->SaveVbaAction()->isEnabled() != canSave)
+        m_pRibbon->SaveVbaAction()->setEnabled(canSave);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -392,6 +415,11 @@ auto CMainFrame::OnUi(F&& f) -> std::invoke_result_t<F&>
 TreeItem CMainFrame::TreeInsertFirst(TreeItem parent, const std::u16string& text)
 {
     return OnUi([&] { return m_pTree->InsertFirst(parent, ToQ(text)); });
+}
+
+TreeItem CMainFrame::TreeInsertLast(TreeItem parent, const std::u16string& text)
+{
+    return OnUi([&] { return m_pTree->InsertLast(parent, ToQ(text)); });
 }
 
 void CMainFrame::TreeSetTag(TreeItem item, const TreeNodeData& tag)
@@ -511,9 +539,25 @@ void CMainFrame::ShowRecordList(bool listVisible)
     });
 }
 
+void CMainFrame::ShowSourceText(const std::u16string& text, size_t lines)
+{
+    OnUi([&] {
+        m_strQueryText = text;
+        m_pQueryText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        m_pQueryText->setLineWrapMode(QPlainTextEdit::NoWrap);
+        m_pQueryText->setPlainText(ToQ(text));
+        m_pRecordPane->setCurrentWidget(m_pQueryText);
+        statusBar()->showMessage(lines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(lines));
+    });
+}
+
 void CMainFrame::SetQueryText(const std::u16string& text)
 {
     OnUi([&] {
+        // Query text: the pane's own font and wrapping again, and no line count.
+        m_pQueryText->setFont(PaneFont(false));
+        m_pQueryText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        statusBar()->clearMessage();
         m_strQueryText = text;
         QString shown = ToQ(text);
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

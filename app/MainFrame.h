@@ -58,6 +58,8 @@ public:
     void OnAboutCommand();
     // "Save Recovered Data..." of the application menu: the dialog, then the save on the worker.
     void OnSaveDataCommand();
+    // "Save VBA Modules...": a folder chooser, then the modules in `pagelens-cli vba`'s layout.
+    void OnSaveVbaCommand();
     // The Open command with the scan options dialog's path filled in (start-up with a file).
     void OpenWithPath(const QString& path);
     // A database file dropped on the window: the Open command with its path (not while work runs).
@@ -143,6 +145,8 @@ public:
 
     // ---- IFrameUi ----
     TreeItem TreeInsertFirst(TreeItem parent, const std::u16string& text) override;
+    TreeItem TreeInsertLast(TreeItem parent, const std::u16string& text) override;
+    void ShowSourceText(const std::u16string& text, size_t lines) override;
     void TreeSetTag(TreeItem item, const TreeNodeData& tag) override;
     std::optional<TreeNodeData> TreeGetTag(TreeItem item) override;
     void TreeClearTag(TreeItem item) override;

@@ -36,6 +36,10 @@ CRibbonBar::CRibbonBar(QWidget* parent) : QWidget(parent)
     m_pApplicationButton->setMenu(m_pApplicationMenu);
     m_pApplicationButton->setPopupMode(QToolButton::InstantPopup);
     connect(m_pSaveData, &QAction::triggered, this, &CRibbonBar::SaveDataClicked);
+    m_pSaveVba = m_pApplicationMenu->addAction(QStringLiteral("Save VBA Modules..."));
+    m_pSaveVba->setObjectName(QStringLiteral("saveVbaAction"));
+    m_pSaveVba->setEnabled(false);
+    connect(m_pSaveVba, &QAction::triggered, this, &CRibbonBar::SaveVbaClicked);
 
     // One category.
     auto* categories = new QTabWidget(this);

@@ -22,6 +22,7 @@ public:
     QToolButton* AboutButton() const { return m_pAbout; }
     QMenu* ApplicationMenu() const { return m_pApplicationMenu; }
     QAction* SaveDataAction() const { return m_pSaveData; }
+    QAction* SaveVbaAction() const { return m_pSaveVba; }
 
 signals:
     void OpenClicked();
@@ -30,6 +31,7 @@ signals:
     void HelpClicked();
     void AboutClicked();
     void SaveDataClicked();
+    void SaveVbaClicked();
 
 private:
     QToolButton* AddLargeButton(QWidget* panel, const QString& name, const QString& label, int image,
@@ -38,6 +40,7 @@ private:
     QToolButton* m_pApplicationButton = nullptr;
     QMenu* m_pApplicationMenu = nullptr;
     QAction* m_pSaveData = nullptr;
+    QAction* m_pSaveVba = nullptr;
     QToolButton* m_pOpen = nullptr;
     QToolButton* m_pStop = nullptr;
     QToolButton* m_pLog = nullptr;

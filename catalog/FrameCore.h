@@ -23,6 +23,8 @@
 #include "catalog/ScanOptions.h"
 #include "catalog/ScanResult.h"
 #include "catalog/ScanSelection.h"
+#include "vba/StorageTree.h"
+#include "vba/VbaProject.h"
 
 // One table of the table list as the listing builds it: its table-definition page, its name
 // as listed and whether its catalog row is deleted.
@@ -208,6 +210,15 @@ public:
     // with " (deleted)" after their names (only when deleted records are shown).
     void ListDeletedQueries();
     void ListRelationships();
+    // Lists the forms, reports, macros and modules of the object catalog and draws their
+    // groups; notes the system tables that hold the VBA project.
+    void ListObjects();
+    // The VBA project of the scanned file, read at the first call after a scan (on the caller's
+    // thread, while no worker runs) and kept until the next scan.
+    const VbaProject& FileVbaProject();
+    // The source of the module of a clicked form, report or module: its text and line count;
+    // a module without stored source shows why. 0 when the object has no module.
+    int ShowObjectSource(const TreeNodeData& tag);
 
     // The listing steps' working state.
     uint8_t m_nRunFileVersion = 0;
@@ -227,6 +238,12 @@ public:
     std::set<int32_t> m_liveQueryIds;
     std::map<int32_t, std::vector<QueryRow>> m_attributeLists;
     std::vector<TreeNodeData> m_relationshipTags;
+    // Table-definition pages of the system tables that hold the VBA project (0: none):
+    // MSysAccessStorage (rows of a storage tree), MSysAccessObjects (a compound file in
+    // pieces) and the Access 97 module table.
+    int32_t m_nAccessStoragePage = 0;
+    int32_t m_nAccessObjectsPage = 0;
+    int32_t m_nModules97Page = 0;
 
 private:
     // ---- scan driver and record view helpers ----
@@ -267,8 +284,15 @@ private:
     // Draws the first `count` queries of the result (those just listed).
     void DrawQueries(size_t count);
     void DrawRelationships();
+    void DrawObjects();
     TreeItem InsertCheckedItem(TreeItem parent, const std::u16string& text, const TreeNodeData& tag);
     TreeItem GroupRoot(TreeItem& root, const char16_t* text);
+
+    // ---- the VBA project ----
+    // The storage tree that MSysAccessStorage's rows make; false when no root row is found.
+    bool ReadAccessStorageRows(StorageNode& root, std::vector<std::string>& log);
+    // The compound file that MSysAccessObjects' rows make together, as a storage tree.
+    bool ReadAccessObjectsRows(StorageNode& root, std::vector<std::string>& log);
 
     // ---- listing helpers ----
     // Walks the data pages of a catalog table from `firstOrdinal` on: beginPage runs before the
@@ -326,6 +350,7 @@ private:
     TreeItem m_tablesRoot = 0;
     TreeItem m_queriesRoot = 0;
     TreeItem m_relationshipsRoot = 0;
+    std::unique_ptr<VbaProject> m_pVbaProject;  // read by FileVbaProject
     std::string m_strRunPath;       // the path copied at Open for the scan worker
     TreeItem m_clickedItem = 0;     // the item of the last click
     int m_nStatusColumn = -1;       // list column of the deleted-row marks, -1 when absent

@@ -32,6 +32,8 @@ public:
     // ---- tree ----
     // Inserts an item with image 0 as the first child of parent (TREE_ROOT: top level).
     virtual TreeItem TreeInsertFirst(TreeItem parent, const std::u16string& text) = 0;
+    // The same as the last child of parent.
+    virtual TreeItem TreeInsertLast(TreeItem parent, const std::u16string& text) = 0;
     virtual void TreeSetTag(TreeItem item, const TreeNodeData& tag) = 0;
     virtual std::optional<TreeNodeData> TreeGetTag(TreeItem item) = 0;
     virtual void TreeClearTag(TreeItem item) = 0;
@@ -71,6 +73,14 @@ public:
     // true: the record list is shown and the text box hidden; false: the other way round.
     virtual void ShowRecordList(bool listVisible) = 0;
     virtual void SetQueryText(const std::u16string& text) = 0;
+    // A VBA module's source in the text box's place (read-only, monospace) and its line count
+    // in the status bar; SetQueryText shows query text again.
+    virtual void ShowSourceText(const std::u16string& text, size_t lines)
+    {
+        (void)lines;
+        ShowRecordList(false);
+        SetQueryText(text);
+    }
 
     // ---- log pane ----
     virtual void LogAppend(const std::u16string& line) = 0;

@@ -17,6 +17,16 @@ const CHeadlessUi::Item* CHeadlessUi::FindItem(TreeItem item) const
 
 TreeItem CHeadlessUi::TreeInsertFirst(TreeItem parent, const std::u16string& text)
 {
+    return Insert(parent, text, true);
+}
+
+TreeItem CHeadlessUi::TreeInsertLast(TreeItem parent, const std::u16string& text)
+{
+    return Insert(parent, text, false);
+}
+
+TreeItem CHeadlessUi::Insert(TreeItem parent, const std::u16string& text, bool first)
+{
     std::vector<TreeItem>* siblings = &m_topAdded;
     if (parent != TREE_ROOT) {
         Item* p = Find(parent);
@@ -29,7 +39,11 @@ TreeItem CHeadlessUi::TreeInsertFirst(TreeItem parent, const std::u16string& tex
     item.text = text;
     item.parent = parent;
     m_items.emplace(handle, std::move(item));
-    siblings->push_back(handle);
+    // The list holds the items in the order of insertion and is shown reversed.
+    if (first)
+        siblings->push_back(handle);
+    else
+        siblings->insert(siblings->begin(), handle);
     return handle;
 }
 

@@ -36,6 +36,7 @@ public:
 
     // ---- tree ----
     TreeItem TreeInsertFirst(TreeItem parent, const std::u16string& text) override;
+    TreeItem TreeInsertLast(TreeItem parent, const std::u16string& text) override;
     void TreeSetTag(TreeItem item, const TreeNodeData& tag) override;
     std::optional<TreeNodeData> TreeGetTag(TreeItem item) override;
     void TreeClearTag(TreeItem item) override;
@@ -60,7 +61,18 @@ public:
 
     // ---- record pane ----
     void ShowRecordList(bool listVisible) override { m_bRecordListVisible = listVisible; }
-    void SetQueryText(const std::u16string& text) override { m_strQueryText = text; }
+    void SetQueryText(const std::u16string& text) override
+    {
+        m_strQueryText = text;
+        m_nSourceLines = 0;
+    }
+    void ShowSourceText(const std::u16string& text, size_t lines) override
+    {
+        IFrameUi::ShowSourceText(text, lines);
+        m_nSourceLines = lines;
+    }
+    // The line count of the module source shown last; 0 after query text.
+    size_t m_nSourceLines = 0;
 
     // ---- log ----
     void LogAppend(const std::u16string& line) override;
@@ -128,6 +140,7 @@ public:
 
 private:
     Item* Find(TreeItem item);
+    TreeItem Insert(TreeItem parent, const std::u16string& text, bool first);
 
     std::unordered_map<TreeItem, Item> m_items;
     std::vector<TreeItem> m_topAdded;  // top-level items in the order of insertion

@@ -77,6 +77,10 @@ int CFrameCore::OnTreeItemClicked(TreeItem item)
         SetRunning(0);
         return 1;
     }
+    case NodeObject: {
+        SetRunning(0);
+        return ShowObjectSource(*tag);
+    }
     default:
         SetRunning(0);
         return 0;

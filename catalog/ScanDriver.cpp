@@ -200,6 +200,7 @@ int CFrameCore::ScanWorker()
     m_relationshipsRoot = 0;
     m_relationshipTags.clear();
     m_ui.TreeDeleteAll();
+    m_pVbaProject.reset();
     m_tablesRoot = m_ui.TreeInsertFirst(TREE_ROOT, u"Tables");
 
     ClearRecordList(CurrentColumnCount() + 1);
@@ -233,6 +234,7 @@ int CFrameCore::ScanWorker()
     ListDeletedQueries();
     SendLogLine(u"Listing relationships...");
     ListRelationships();
+    ListObjects();
 
     ShowCaption(Utf8ToU16(m_options.filePath));
     SendFrameMessage(WM_PROGRESS_RESET, 0, 100);

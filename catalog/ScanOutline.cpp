@@ -1,6 +1,7 @@
 #include "catalog/ScanOutline.h"
 
 #include "catalog/ListingText.h"
+#include "catalog/ObjectTexts.h"
 
 std::u16string RelationshipLine(const ScannedRelationship& rel)
 {
@@ -53,6 +54,18 @@ std::u16string ScanOutline(const CScanResult& result)
             const auto texts = IndexItemTexts(*index);
             for (auto text = texts.rbegin(); text != texts.rend(); ++text)
                 Line(out, 4, *text);
+        }
+    }
+    // The forms, reports, macros and modules, each kind under its group.
+    for (const ObjectKind kind : {ObjectKind::Form, ObjectKind::Report, ObjectKind::Macro, ObjectKind::Module}) {
+        bool group = false;
+        for (const ScannedObject& object : result.objects) {
+            if (object.kind != kind)
+                continue;
+            if (!group)
+                Line(out, 0, ObjectGroupText(kind));
+            group = true;
+            Line(out, 1, object.listedName);
         }
     }
     return out;

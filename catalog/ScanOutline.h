@@ -16,6 +16,7 @@ std::u16string RelationshipLine(const ScannedRelationship& relationship);
 std::array<std::u16string, 3> IndexItemTexts(const ScannedIndex& index);
 
 // The tree of a result as text, top down: one item per line, indented by two blanks per
-// level: "RELATIONSHIPS", "QUERIES" (each only when it has items) and "Tables", each with its
-// items; a table with its "INDEXES". Lines end in "\n".
+// level: "RELATIONSHIPS", "QUERIES" (each only when it has items), "Tables", then "FORMS",
+// "REPORTS", "MACROS" and "MODULES" (each only when it has items), each with its items; a
+// table with its "INDEXES". Lines end in "\n".
 std::u16string ScanOutline(const CScanResult& result);

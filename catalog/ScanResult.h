@@ -77,6 +77,19 @@ struct ScannedRelationship {
     bool deleted = false;
 };
 
+// The application objects of the object catalog: forms, reports, macros and modules.
+enum class ObjectKind : uint8_t { Form, Report, Macro, Module };
+
+struct ScannedObject {
+    ObjectKind kind = ObjectKind::Form;
+    std::u16string name;        // as the catalog names it
+    std::u16string listedName;  // " (deleted)" after a deleted one
+    int32_t id = 0;             // the object's id in the object catalog
+    std::u16string created;     // DateCreate, "YYYY-MM-DD HH:MM:SS"; empty when the row has none
+    std::u16string modified;    // DateUpdate, likewise
+    bool deleted = false;
+};
+
 struct CScanResult {
     // A scan ran (the file could be opened): the lists below describe it.
     bool scanned = false;
@@ -85,6 +98,9 @@ struct CScanResult {
     // The query catalog's rows, by the query's object id, each list in load order.
     std::map<int32_t, std::vector<QueryRow>> queryDefinitions;
     std::vector<ScannedRelationship> relationships;
+    // The forms, then the reports, the macros and the modules, each kind in catalog order with
+    // its deleted objects last.
+    std::vector<ScannedObject> objects;
     // Standard Mode found no table because the object catalog could not be read: not one of
     // its rows, or none that names a table the page scan finds.
     bool catalogUnreadable = false;

@@ -25,8 +25,9 @@ const CliCommand kScan{
     "scan",
     Help("Usage: pagelens-cli scan FILE [options]\n"
          "Reads FILE as the viewer's Open command does and prints the log of the run, an empty\n"
-         "line, and then the tree: the queries, the relationships and the tables with their\n"
-         "indexes, one per line, indented by two blanks per level.\n",
+         "line, and then the tree: the queries, the relationships, the tables with their\n"
+         "indexes and the forms, reports, macros and modules, one per line, indented by two\n"
+         "blanks per level.\n",
          "  --save-log OUT.txt   also write the log to OUT.txt (UTF-16LE, as the viewer saves it)\n"),
     {"FILE"},
     kOptScan | kOptHideDeleted | kOptSaveLog};
@@ -34,9 +35,9 @@ const CliCommand kScan{
 const CliCommand kTree{
     "tree",
     Help("Usage: pagelens-cli tree FILE [options]\n"
-         "Prints the tree of FILE: the queries, the relationships and the tables with their\n"
-         "indexes, one per line, indented by two blanks per level. 'pagelens-cli tables' prints\n"
-         "the names alone.\n",
+         "Prints the tree of FILE: the queries, the relationships, the tables with their\n"
+         "indexes and the forms, reports, macros and modules, one per line, indented by two\n"
+         "blanks per level. 'pagelens-cli tables' prints the names alone.\n",
          ""),
     {"FILE"},
     kOptScan | kOptHideDeleted};

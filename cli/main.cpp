@@ -6,6 +6,7 @@
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
 #include "cli/ExportCommands.h"
+#include "cli/VbaCommands.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ const Command kCommands[] = {
     {"scan", RunScanCommand, "the log of a scan run, then the tree"},
     {"export", RunExportCommand, "saves the recovered tables: SQLite database, SQL script or CSV/TSV folder"},
     {"schema", RunSchemaCommand, "the DDL of the export: tables, keys, indexes and foreign keys"},
+    {"objects", RunObjectsCommand, "the forms, reports, macros and modules, with their dates"},
+    {"vba", RunVbaCommand, "the source of every VBA module, as .bas and .cls files"},
 };
 
 void PrintUsage()

@@ -1,5 +1,6 @@
 #include "export/RecoveredDataExport.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "export/RowValues.h"
 #include "export/SqlScriptWriter.h"
 #include "export/SqliteWriter.h"
+#include "export/VbaFolder.h"
 #include "reader/TextUtil.h"
 
 namespace {
@@ -63,6 +65,22 @@ private:
 
 }  // namespace
 
+bool CRecoveredDataExport::SaveVbaFolder(const std::string& folder)
+{
+    if (m_core.Result().objects.empty())
+        return true;
+    const VbaProject& project = m_core.FileVbaProject();
+    if (project.modules.empty())
+        return true;
+    std::string error;
+    if (::mkdir(folder.c_str(), 0755) != 0 || !WriteVbaFolder(project, folder, false, error)) {
+        Log(u"Saving failed: " + Utf8ToU16(error.empty() ? folder + ": cannot be made" : error));
+        return false;
+    }
+    Log(u"VBA modules saved: " + DecimalText(static_cast<long long>(project.modules.size())) + u".");
+    return true;
+}
+
 ExportFormat FormatFromPath(const std::string& out)
 {
     if (EndsWith(out, ".sqlite") || EndsWith(out, ".sqlite3") || EndsWith(out, ".db"))
@@ -84,11 +102,30 @@ bool CRecoveredDataExport::BeginExport(const ExportRequest& request)
     m_schema = CollectExportSchema(m_core.Result(), m_bIncludeDeleted, request.selection);
     for (const std::u16string& note : m_schema.notes)
         Log(note);
+    m_applicationRows.clear();
+    // The project is read for a file whose catalog lists forms, reports, macros or modules:
+    // every .accdb has the storage of an empty one.
+    if ((request.format == ExportFormat::Sqlite || request.format == ExportFormat::SqlScript) &&
+        !m_core.Result().objects.empty())
+        m_applicationRows = AddApplicationTables(m_schema, m_core.Result(), m_core.FileVbaProject());
     return true;
+}
+
+bool CRecoveredDataExport::ExportApplicationTable(size_t table, IExportWriter& writer)
+{
+    if (!writer.BeginTable(table))
+        return false;
+    for (const std::vector<DataValue>& row : m_applicationRows[table])
+        if (!writer.WriteRow(row))
+            return false;
+    // Not counted with the tables of the file, as the queries and relationships are not.
+    return writer.EndTable();
 }
 
 bool CRecoveredDataExport::ExportTable(size_t table, IExportWriter& writer)
 {
+    if (m_applicationRows.count(table) != 0)
+        return ExportApplicationTable(table, writer);
     const ::ExportTable& t = m_schema.tables[table];
     MdbParent& reader = *m_core.Reader();
     m_core.ShowCaption(t.name);
@@ -220,6 +257,8 @@ ExportResult CRecoveredDataExport::SaveDatabase(const ExportRequest& request)
     }
     if (m_core.IsStopRequested() || m_core.IsRunning() == 0)
         return stopped();
+    if (folder && !SaveVbaFolder(target.TemporaryPath() + "/vba"))
+        return fail();
     if (!writer->Finish())
         return fail();
     writer.reset();

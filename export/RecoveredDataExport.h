@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "export/ApplicationObjects.h"
 #include "export/ExportSchema.h"
 #include "export/SqlText.h"
 
@@ -56,10 +57,16 @@ private:
     bool BeginExport(const ExportRequest& request);
     // Writes one table's rows; false when writing failed.
     bool ExportTable(size_t table, IExportWriter& writer);
+    // Writes the rows of an added table of m_applicationRows.
+    bool ExportApplicationTable(size_t table, IExportWriter& writer);
+    // The vba/ folder of a CSV/TSV save, when the file's project has modules.
+    bool SaveVbaFolder(const std::string& folder);
     void Log(const std::u16string& line);
 
     CFrameCore& m_core;
     ExportSchema m_schema;
+    // The rows of the tables of forms, reports, macros and modules that a SQL target adds.
+    ApplicationRows m_applicationRows;
     bool m_bIncludeDeleted = false;  // deleted and orphaned rows are saved, with their status
     std::string m_strError;
     uint64_t m_nRows = 0;

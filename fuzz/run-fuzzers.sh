@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 SECONDS_EACH=${FUZZ_SECONDS:-60}
-TARGETS=${FUZZ_TARGETS:-"fuzz_file fuzz_page fuzz_text fuzz_query fuzz_encryption"}
+TARGETS=${FUZZ_TARGETS:-"fuzz_file fuzz_page fuzz_text fuzz_query fuzz_encryption fuzz_vba_input"}
 BUILD_DIR=${FUZZ_BUILD:-build-fuzz}
 
 cmake -S fuzz -B "$BUILD_DIR" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -35,6 +35,7 @@ for target in $TARGETS; do
     fuzz_text) max_len=16384 ;;
     fuzz_query) max_len=4096 ;;
     fuzz_encryption) max_len=3427 ;;
+    fuzz_vba_input) max_len=65536 ;;
   esac
   # The query target starts from its committed seeds alone.
   mkdir -p "$corpus"

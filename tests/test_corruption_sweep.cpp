@@ -48,11 +48,15 @@
 #include "tests/support/FileDamage.h"
 #include "reader/MdbParent.h"
 #include "tests/support/PageImages.h"
+#include "catalog/FrameCore.h"
 #include "export/RecoveredDataExport.h"
 #include "tests/support/ScanHarness.h"
 #include "tests/support/SqliteQuery.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestData.h"
+#include "tests/support/VbaImages.h"
+#include "vba/CompoundFile.h"
+#include "vba/VbaProject.h"
 
 namespace {
 
@@ -127,7 +131,7 @@ std::vector<std::string> FolderEntries(const std::string& folder)
     return names;
 }
 
-// The tables of an SQLite database other than the save's catalog tables, those among them
+// The tables of an SQLite database other than the save's catalog and object tables, those among them
 // that hold deleted rows (named "... (deleted rows)"), and the sum of their rows; false when
 // SQLite cannot open or read it.
 bool ReadSavedDatabase(const std::string& path, size_t& tables, size_t& deletedRowTables, uint64_t& rows)
@@ -135,7 +139,7 @@ bool ReadSavedDatabase(const std::string& path, size_t& tables, size_t& deletedR
     CSqliteFile db(path);
     SqlRows names;
     bool ok = db.TryQuery("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT IN "
-                          "('pagelens_queries', 'pagelens_relationships')",
+                          "('pagelens_queries', 'pagelens_relationships', 'pagelens_objects', 'pagelens_modules')",
                           names);
     tables = names.size();
     deletedRowTables = 0;
@@ -259,7 +263,9 @@ void SweepFile(const std::string& name, SweepTotals& totals, const char* passwor
             options.callBudget = kCallGuard;
             options.password = password;
             SaveOutcome save;
+            bool vbaRead = false;
             options.afterClicks = [&](CFrameCore& core) {
+                vbaRead = core.FileVbaProject().storageFound;
                 CRecoveredDataExport exporter(core);
                 ExportRequest request;
                 request.outPath = savePath;
@@ -311,6 +317,10 @@ void SweepFile(const std::string& name, SweepTotals& totals, const char* passwor
             EXPECT_LE(report.maxLinesBytes, kLineBytesPerFileByte * length + kByteAllowance);
             EXPECT_LE(report.maxHeldBytes, kHeldBytesPerFileByte * length + kByteAllowance);
 
+            if (copy.label == "undamaged" && name.rfind("vba/", 0) == 0) {
+                // The project of a file with one is read, through the clicks or the save.
+                EXPECT_TRUE(vbaRead) << name;
+            }
             if (copy.label == "undamaged") {
                 // The harness really reaches the tables: an undamaged file lists and loads them.
                 EXPECT_GT(report.tableItems, 0u);
@@ -336,6 +346,60 @@ void SweepFile(const std::string& name, SweepTotals& totals, const char* passwor
     // An encrypted file's header holds its EncryptionInfo: without it no page can be read.
     if (password == nullptr)
         SweepDefaults(name, original, generation);
+}
+
+// The VBA project's own structures, damaged byte by byte: the "dir" container, a module
+// stream and the compound file that holds them. Each damage reads to an end with bounded
+// output: no module without a stream, no source longer than its stream's chunks allow.
+TEST(CorruptionSweepVba, DamagedProjectStructuresReadWithinBounds)
+{
+    std::string source = "Attribute VB_Name = \"Module1\"\r\nOption Explicit\r\n";
+    for (int i = 0; i < 300; ++i)
+        source += "Sub S" + std::to_string(i) + "()\r\nEnd Sub\r\n";
+    const StorageNode storage = VbaStorageImage({{"Module1", source}, {"Form_A", "Option Explicit\r\n"}}, Bytes(120, 1));
+    const auto check = [&](const StorageNode& damaged, const std::string& what) {
+        const VbaProject project = ReadVbaProject(damaged);
+        EXPECT_LE(project.modules.size(), damaged.children.size()) << what;
+        for (const VbaModule& module : project.modules) {
+            size_t streamBytes = 0;
+            for (const StorageNode& child : damaged.children)
+                streamBytes = std::max(streamBytes, child.bytes.size());
+            // A chunk of at least 3 bytes gives at most 4096.
+            EXPECT_LE(module.source.size(), (streamBytes / 3 + 1) * 4096) << what;
+        }
+    };
+    size_t runs = 0;
+    for (size_t child = 0; child < storage.children.size(); ++child) {
+        const size_t size = storage.children[child].bytes.size();
+        for (size_t at = 0; at < size; at += 1 + size / 300) {
+            for (const uint8_t value : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t{0x01}, uint8_t{0xB0}}) {
+                StorageNode damaged = storage;
+                damaged.children[child].bytes[at] = value;
+                check(damaged, "byte " + std::to_string(at) + " of stream " + std::to_string(child));
+                ++runs;
+            }
+            StorageNode cut = storage;
+            cut.children[child].bytes.resize(at);
+            check(cut, "stream " + std::to_string(child) + " cut at " + std::to_string(at));
+            ++runs;
+        }
+    }
+    // The compound file of the Access 2000 route.
+    const Bytes dir = storage.children[2].bytes;
+    const CompoundImage image = CompoundFileImage(dir, Bytes(5000, 7));
+    for (size_t at = 0; at < image.bytes.size(); at += 7) {
+        for (const uint8_t value : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t{0x03}}) {
+            Bytes damaged = image.bytes;
+            damaged[at] = value;
+            StorageNode root;
+            std::vector<std::string> log;
+            if (ReadCompoundFile(damaged.data(), damaged.size(), root, log))
+                if (const StorageNode* vba = FindVbaStorage(root))
+                    check(*vba, "compound file byte " + std::to_string(at));
+            ++runs;
+        }
+    }
+    EXPECT_GT(runs, 3000u);
 }
 
 class CorruptionSweep : public ::testing::TestWithParam<const char*> {};
@@ -367,7 +431,9 @@ INSTANTIATE_TEST_SUITE_P(BundledFiles, CorruptionSweep,
                                            "V2000-empty.mdb", "delTestV2000.mdb", "fixedNumericTestV2000.mdb",
                                            "indexTestV2000.mdb", "overflowTestV2000.mdb", "queryTestV2000.mdb",
                                            "test2V2000.mdb", "complexDataTestV2007.accdb", "delTestV2007.accdb",
-                                           "queryTestV2007.accdb", "testV2007.accdb"),
+                                           "queryTestV2007.accdb", "testV2007.accdb",
+                                           // Files with a VBA project, which a click on a module reads.
+                                           "vba/vcs-integration_demo.accdb", "vba/access33_test.mdb"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              for (char& c : name)

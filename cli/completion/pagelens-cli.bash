@@ -9,7 +9,7 @@ _pagelens_cli()
     local cur prev words cword split= was_split=
     _init_completion -s || return
 
-    local commands="info tables records sql tree scan schema export"
+    local commands="info tables records sql tree scan schema export objects vba"
     local scan_options="--mode --file-version --system-tables --code-page --password-file --help --version"
 
     if ((cword == 1)); then
@@ -31,6 +31,10 @@ _pagelens_cli()
         --format)
             if [[ $command == export ]]; then
                 COMPREPLY=($(compgen -W "sqlite sql csv tsv" -- "$cur"))
+            elif [[ $command == objects ]]; then
+                COMPREPLY=($(compgen -W "text json" -- "$cur"))
+            elif [[ $command == vba ]]; then
+                COMPREPLY=($(compgen -W "json" -- "$cur"))
             else
                 COMPREPLY=($(compgen -W "csv tsv json" -- "$cur"))
             fi
@@ -61,6 +65,8 @@ _pagelens_cli()
         scan) options="$scan_options --hide-deleted --save-log" ;;
         schema) options="$scan_options --hide-deleted --dialect" ;;
         export) options="$scan_options --hide-deleted --format --dialect --force" ;;
+        objects) options="$scan_options --hide-deleted --format" ;;
+        vba) options="$scan_options --format --force --crlf" ;;
         *) return ;;
     esac
 
@@ -90,7 +96,7 @@ _pagelens_cli()
         _filedir '@(mdb|MDB|accdb|ACCDB|mde|MDE|accde|ACCDE)'
         return
     fi
-    if ((${#arguments[@]} == 1)) && [[ $command == export ]]; then
+    if ((${#arguments[@]} == 1)) && [[ $command == export || $command == vba ]]; then
         _filedir
         return
     fi

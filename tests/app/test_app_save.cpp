@@ -73,13 +73,16 @@ private slots:
             if (!action->isSeparator())
                 commands << action->text();
         QCOMPARE(ribbon->ApplicationMenu()->actions().value(0), ribbon->SaveDataAction());
-        QCOMPARE(commands, (QStringList{"Save Recovered Data...", "Save Table As...", "Find in All Tables..."}));
+        QCOMPARE(commands, (QStringList{"Save Recovered Data...", "Save VBA Modules...", "Save Table As...",
+                                       "Find in All Tables..."}));
         QCOMPARE(ribbon->SaveDataAction()->text(), QStringLiteral("Save Recovered Data..."));
+        QCOMPARE(ribbon->SaveVbaAction()->text(), QStringLiteral("Save VBA Modules..."));
         // The ribbon panel keeps its five buttons.
         QCOMPARE(ribbon->findChild<QWidget*>(QStringLiteral("ribbonPanelButtons"))->findChildren<QToolButton*>().size(), 5);
 
         m_frame->UpdateCommandUi();
         QVERIFY(!ribbon->SaveDataAction()->isEnabled());
+        QVERIFY(!ribbon->SaveVbaAction()->isEnabled());
         // The command reached anyway shows no dialog.
         bool looked = false;
         bool dialogShown = false;
@@ -94,6 +97,7 @@ private slots:
         QVERIFY(ScanThroughDialog(*m_frame, TestFile("delTestV2000.mdb")));
         m_frame->UpdateCommandUi();
         QVERIFY(ribbon->SaveDataAction()->isEnabled());
+        QVERIFY(ribbon->SaveVbaAction()->isEnabled());
 
         // Not while work runs.
         m_frame->Core().SetRunning(1);
