@@ -7,6 +7,7 @@
 #include "catalog/FrameCore.h"
 #include "catalog/ListingText.h"
 #include "catalog/RecordRows.h"
+#include "catalog/RowFitFilter.h"
 
 namespace {
 
@@ -83,28 +84,36 @@ int64_t CFrameCore::LoadTable(const TableLoad& load)
     const auto statusOf = [](bool deleted, bool orphaned) {
         return deleted ? RowStatus::Deleted : orphaned ? RowStatus::Orphaned : RowStatus::Live;
     };
+    // Rows that the database does not count as the table's live rows are listed only when
+    // they have the shape of the table's rows.
+    CRowFitFilter filter(reader, load.page);
+    const auto admit = [&](int slot, int32_t page, RowPlace& place) {
+        return reader.FindRowPlace(slot, place) && filter.Admit(page, place, load.includeDeleted);
+    };
     if (load.place) {
         WalkTableSlots(load.page, [&](int slot, int32_t page) {
             RowPlace place;
-            if (!reader.FindRowPlace(slot, place))
-                return true;
-            // A row on a page that the table's usage map does not count: shown as recovered
-            // data, hidden with the deleted rows.
-            if ((place.deleted || place.orphaned) && !load.includeDeleted)
+            if (!admit(slot, page, place))
                 return true;
             return take(load.place(place, page, slot, statusOf(place.deleted, place.orphaned)));
         }, load.firstPageDone);
     } else if (load.cells) {
         WalkTableSlots(load.page, [&](int slot, int32_t page) {
-            RowCells cells = reader.GetRow(slot);
+            RowPlace place;
+            if (!admit(slot, page, place))
+                return true;
+            // The row as GetRow gives it.
+            RowCells cells = reader.CrackRow(place.start, place.end);
             if (cells.empty())
                 return true;
-            const bool deleted = cells[0].rowDeleted != 0;
-            const bool orphaned = cells[0].rowOrphaned != 0;
-            if ((deleted || orphaned) && !load.includeDeleted)
-                return true;  // the cells go with the array
-            return take(load.cells(cells, page, slot, statusOf(deleted, orphaned)));
+            cells[0].rowDeleted = place.deleted ? 1 : 0;
+            cells[0].rowOrphaned = place.orphaned ? 1 : 0;
+            return take(load.cells(cells, page, slot, statusOf(place.deleted, place.orphaned)));
         }, load.firstPageDone);
+    }
+    if (!load.name.empty()) {
+        if (const std::u16string line = filter.LogLine(load.name); !line.empty())
+            SendLogLine(line);
     }
     return listed;
 }
