@@ -54,24 +54,30 @@ bool CRowFitFilter::PageMostlyFails()
 std::u16string CRowFitFilter::LogLine(const std::u16string& table) const
 {
     static constexpr std::array<const char16_t*, kKindCount> kWhere = {
-        u" rows on pages outside the table's page list",
-        u" rows marked deleted",
-        u" rows on pages that carry the table's number but hold rows of another shape",
+        u" on pages outside the table's page list",
+        u" marked deleted",
+        u" on pages that carry the table's number but hold rows of another shape",
     };
-    std::u16string parts;
     size_t named = 0;
-    for (size_t kind = 0; kind < kKindCount; ++kind)
-        named += m_counts[kind] > 0 ? 1 : 0;
+    uint64_t total = 0;
+    for (const uint64_t count : m_counts) {
+        named += count > 0 ? 1 : 0;
+        total += count;
+    }
+    std::u16string parts;
     size_t written = 0;
     for (size_t kind = 0; kind < kKindCount; ++kind) {
-        if (m_counts[kind] == 0)
+        const uint64_t count = m_counts[kind];
+        if (count == 0)
             continue;
         if (written > 0)
             parts += written + 1 == named ? u" and " : u", ";
-        parts += DecimalText(static_cast<long long>(m_counts[kind])) + kWhere[kind];
+        parts += DecimalText(static_cast<long long>(count)) + (count == 1 ? u" row" : u" rows") + kWhere[kind];
         ++written;
     }
-    if (parts.empty())
+    if (total == 0)
         return {};
-    return table + u": " + parts + u" do not fit its definition and are not shown.";
+    const bool one = total == 1;
+    return table + u": " + parts + (one ? u" does not fit its definition and is not shown."
+                                        : u" do not fit its definition and are not shown.");
 }
