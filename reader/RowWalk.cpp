@@ -50,12 +50,18 @@ void WalkBounds(const RowLocation& row, int64_t& start, int64_t& end)
     end = static_cast<int64_t>(row.end) - 1;
 }
 
+// A deleted row whose bytes were given back: its slot holds no row.
+bool HoldsNoRow(const RowLocation& row)
+{
+    return row.Deleted() && row.Length() == 0;
+}
+
 }  // namespace
 
 bool MdbParent::SlotBounds(int slot, int64_t& start, int64_t& end, bool& deleted)
 {
     RowLocation row;
-    if (LocateSlot(slot, row) != RowRefusal::None)
+    if (LocateSlot(slot, row) != RowRefusal::None || HoldsNoRow(row))
         return false;
     WalkBounds(row, start, end);
     deleted = row.Deleted();
@@ -67,8 +73,8 @@ bool MdbParent::FindRowPlace(int slot, RowPlace& place)
     RowLocation row;
     if (LocateSlot(slot, row) != RowRefusal::None || row.MovedAway())
         return false;  // no row here; a moved row is read in its new place
-    if (row.Deleted() && row.Length() == 0)
-        return false;  // a deleted row whose bytes were given back
+    if (HoldsNoRow(row))
+        return false;
     WalkBounds(row, place.start, place.end);
     place.deleted = row.Deleted();
     // The table that the page names as its owner: a page that its table's usage map does not
