@@ -40,8 +40,10 @@ bool CRowFitFilter::PageMostlyFails()
     uint32_t unfit = 0;
     const int rows = m_reader.m_nPageRows;
     for (int slot = 0; slot < rows; ++slot) {
+        // The live rows tell: the deleted rows of a page of the table may be mostly bytes
+        // that later rows took, and they are judged one by one anyway.
         RowPlace place;
-        if (!m_reader.FindRowPlace(slot, place))
+        if (!m_reader.FindRowPlace(slot, place) || place.deleted)
             continue;
         if (m_reader.FitRow(place) == RowFit::Fits)
             ++fit;

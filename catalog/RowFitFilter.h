@@ -5,8 +5,8 @@
 //
 // - A row on a page that the table's usage map leaves out ("Orphaned Record"), or one that
 //   the database marked deleted ("Deleted Record"), is listed when it fits.
-// - Without a usage map, a page is the table's by its stamp alone. Such a page whose rows
-//   mostly do not fit holds something else (a page freed and taken again, rows of another
+// - Without a usage map, a page is the table's by its stamp alone. Such a page whose live
+//   rows mostly do not fit holds something else (a page freed and taken again, rows of another
 //   table): of its rows only those that fit are listed, marked as rows left behind. A page
 //   whose rows mostly fit is a page of the table, and its live rows are listed whatever they
 //   hold.
@@ -35,7 +35,7 @@ public:
 private:
     enum Kind : size_t { OutsidePageList, MarkedDeleted, ForeignPage, kKindCount };
 
-    // True when most rows of the current page do not fit.
+    // True when most live rows of the current page do not fit.
     bool PageMostlyFails();
 
     MdbParent& m_reader;
