@@ -87,28 +87,25 @@ int64_t CFrameCore::LoadTable(const TableLoad& load)
     // Rows that the database does not count as the table's live rows are listed only when
     // they have the shape of the table's rows.
     CRowFitFilter filter(reader, load.page);
-    const auto admit = [&](int slot, int32_t page, RowPlace& place) {
-        return reader.FindRowPlace(slot, place) && filter.Admit(page, place, load.includeDeleted);
-    };
     if (load.place) {
         WalkTableSlots(load.page, [&](int slot, int32_t page) {
             RowPlace place;
-            if (!admit(slot, page, place))
+            if (!reader.FindRowPlace(slot, place) ||
+                !filter.Admit(page, slot, place.deleted, place.orphaned, load.includeDeleted))
                 return true;
             return take(load.place(place, page, slot, statusOf(place.deleted, place.orphaned)));
         }, load.firstPageDone);
     } else if (load.cells) {
         WalkTableSlots(load.page, [&](int slot, int32_t page) {
-            RowPlace place;
-            if (!admit(slot, page, place))
-                return true;
-            // The row as GetRow gives it.
-            RowCells cells = reader.CrackRow(place.start, place.end);
+            RowCells cells = reader.GetRow(slot);
             if (cells.empty())
+                return true;  // the cells go with the array
+            const bool deleted = cells[0].rowDeleted != 0;
+            bool orphaned = cells[0].rowOrphaned != 0;
+            if (!filter.Admit(page, slot, deleted, orphaned, load.includeDeleted))
                 return true;
-            cells[0].rowDeleted = place.deleted ? 1 : 0;
-            cells[0].rowOrphaned = place.orphaned ? 1 : 0;
-            return take(load.cells(cells, page, slot, statusOf(place.deleted, place.orphaned)));
+            cells[0].rowOrphaned = orphaned ? 1 : 0;
+            return take(load.cells(cells, page, slot, statusOf(deleted, orphaned)));
         }, load.firstPageDone);
     }
     if (!load.name.empty()) {

@@ -8,7 +8,7 @@ CRowFitFilter::CRowFitFilter(MdbParent& reader, int32_t table) : m_reader(reader
     m_bStampOnly = !reader.UsageMapOf(table).IsKnown();
 }
 
-bool CRowFitFilter::Admit(int32_t page, RowPlace& place, bool includeDeleted)
+bool CRowFitFilter::Admit(int32_t page, int slot, bool deleted, bool& orphaned, bool includeDeleted)
 {
     if (m_bStampOnly) {
         if (page != m_nPage) {
@@ -16,22 +16,28 @@ bool CRowFitFilter::Admit(int32_t page, RowPlace& place, bool includeDeleted)
             m_bForeignPage = PageMostlyFails();
         }
         if (m_bForeignPage) {
-            if (m_reader.FitRow(place) != RowFit::Fits) {
+            if (!Fits(slot)) {
                 ++m_counts[ForeignPage];
                 return false;
             }
-            place.orphaned = true;
+            orphaned = true;
             return includeDeleted;
         }
     }
-    if (!place.deleted && !place.orphaned)
+    if (!deleted && !orphaned)
         return true;
     if (!includeDeleted)
         return false;
-    if (m_reader.FitRow(place) == RowFit::Fits)
+    if (Fits(slot))
         return true;
-    ++m_counts[place.orphaned ? OutsidePageList : MarkedDeleted];
+    ++m_counts[orphaned ? OutsidePageList : MarkedDeleted];
     return false;
+}
+
+bool CRowFitFilter::Fits(int slot)
+{
+    RowPlace place;
+    return !m_reader.FindRowPlace(slot, place) || m_reader.FitRow(place) == RowFit::Fits;
 }
 
 bool CRowFitFilter::PageMostlyFails()

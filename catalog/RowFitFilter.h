@@ -23,10 +23,11 @@ public:
     // For the rows of the table defined on page `table`, the reader's current table.
     CRowFitFilter(MdbParent& reader, int32_t table);
 
-    // Whether the row at `place` of data page `page`, the reader's current page, is listed;
-    // a row listed from a page of something else comes out marked as orphaned. Deleted and
-    // orphaned rows are tested only when they are to be listed at all (`includeDeleted`).
-    bool Admit(int32_t page, RowPlace& place, bool includeDeleted);
+    // Whether the row in `slot` of data page `page` (the reader's current page), marked as
+    // `deleted` and `orphaned`, is listed; a row listed from a page of something else comes out
+    // marked as orphaned. Deleted and orphaned rows are tested only when they are to be listed
+    // at all (`includeDeleted`). A row whose place cannot be found cannot be judged: it stays.
+    bool Admit(int32_t page, int slot, bool deleted, bool& orphaned, bool includeDeleted);
 
     // "TABLE: N rows ... do not fit its definition and are not shown.", or empty when every
     // row that was tested fit.
@@ -37,6 +38,7 @@ private:
 
     // True when most live rows of the current page do not fit.
     bool PageMostlyFails();
+    bool Fits(int slot);
 
     MdbParent& m_reader;
     bool m_bStampOnly = false;  // the table has no usage map to tell its pages

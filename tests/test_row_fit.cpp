@@ -208,6 +208,30 @@ protected:
         return file;
     }
 
+    // Marks row `slot` of Table1's first data page deleted as the engine does: the slot entry
+    // gets both flag bits, the row's bytes stay where they are.
+    unsigned char* MarkDeleted(std::vector<unsigned char>& file, int slot) const
+    {
+        const std::vector<uint32_t> pages = DataPagesOf(file, static_cast<uint32_t>(m_table1));
+        EXPECT_FALSE(pages.empty());
+        unsigned char* page = file.data() + pages.front() * m_layout.pageSize;
+        EXPECT_GE(ReadU16(page + m_layout.rowOffsetsAt - 2), 3);
+        unsigned char* entry = page + m_layout.rowOffsetsAt + 2 * slot;
+        WriteU16(entry, static_cast<uint16_t>(ReadU16(entry) | ROW_DELETED));
+        return page;
+    }
+
+    // Row 0 deleted with its first bytes written over (as an ACE file leaves some), and the
+    // entry of row 1 turned into that of a deleted row whose bytes were given back: it starts
+    // where row 0 starts.
+    void DamageDeletedRows(std::vector<unsigned char>& file) const
+    {
+        unsigned char* page = MarkDeleted(file, 0);
+        const uint16_t start0 = ReadU16(page + m_layout.rowOffsetsAt) & 0x1FFF;
+        page[start0] = 0xF0;
+        WriteU16(page + m_layout.rowOffsetsAt + 2, static_cast<uint16_t>(start0 | ROW_DELETED));
+    }
+
     std::vector<unsigned char> m_original;
     FileLayout m_layout{};
     int32_t m_table1 = 0;
@@ -233,17 +257,9 @@ TEST_P(RowFitLoadTest, RowsOfAnotherTableOnAPageStampedWithTheTablesNumberAreLef
 
 TEST_P(RowFitLoadTest, RowsTheEngineMarkedDeletedKeepTheirValues)
 {
-    // Rows 0 and 1 of Table1's first data page deleted as the engine deletes them: the slot
-    // entry gets both flag bits, the row's bytes stay where they are.
     std::vector<unsigned char> file = m_original;
-    const std::vector<uint32_t> pages = DataPagesOf(file, static_cast<uint32_t>(m_table1));
-    ASSERT_FALSE(pages.empty());
-    unsigned char* page = file.data() + pages.front() * m_layout.pageSize;
-    ASSERT_GE(ReadU16(page + m_layout.rowOffsetsAt - 2), 3);
-    for (const int slot : {0, 1}) {
-        unsigned char* entry = page + m_layout.rowOffsetsAt + 2 * slot;
-        WriteU16(entry, static_cast<uint16_t>(ReadU16(entry) | ROW_DELETED));
-    }
+    for (const int slot : {0, 1})
+        MarkDeleted(file, slot);
     ScanSessionOptions shown;
     shown.showDeletedRecords = true;
     const std::string original = WriteTempFile(m_original);
@@ -264,14 +280,19 @@ TEST_P(RowFitLoadTest, RowsTheEngineMarkedDeletedKeepTheirValues)
         const LoadedTable hidden = Load(deleted, u"Table1", {}, places);
         EXPECT_EQ(hidden.grid.rows.size(), before.grid.rows.size() - 2);
     }
+}
 
-    // A deleted row whose first bytes were written over (as an ACE file leaves some) is no
-    // record of the table; a deleted row whose bytes were given back is no row at all.
-    unsigned char* entry0 = page + m_layout.rowOffsetsAt;
-    const uint16_t start0 = ReadU16(entry0) & 0x1FFF;
-    page[start0] = 0xF0;
-    WriteU16(page + m_layout.rowOffsetsAt + 2, static_cast<uint16_t>((ReadU16(entry0) & 0x1FFF) | ROW_DELETED));
+TEST_P(RowFitLoadTest, DeletedRowsThatAreNoLongerRowsAreLeftOut)
+{
+    std::vector<unsigned char> file = m_original;
+    DamageDeletedRows(file);
+    std::vector<unsigned char> both = WithForeignPage();
+    DamageDeletedRows(both);
+    ScanSessionOptions shown;
+    shown.showDeletedRecords = true;
+    const std::string original = WriteTempFile(m_original);
     const std::string damaged = WriteTempFile(file);
+    const std::string twoKinds = WriteTempFile(both);
     for (const bool places : {false, true}) {
         SCOPED_TRACE(places ? "row places" : "lines");
         const LoadedTable before = Load(original, u"Table1", shown, places);
@@ -279,6 +300,13 @@ TEST_P(RowFitLoadTest, RowsTheEngineMarkedDeletedKeepTheirValues)
         EXPECT_EQ(after.grid.rows.size(), before.grid.rows.size() - 2);
         const std::u16string line = u"Table1: 1 row marked deleted does not fit its definition and is not shown.";
         EXPECT_EQ(std::count(after.log.begin(), after.log.end(), line), 1);
+        // Both kinds in one line.
+        const LoadedTable mixed = Load(twoKinds, u"Table1", shown, places);
+        EXPECT_EQ(mixed.grid.rows, after.grid.rows);
+        EXPECT_NE(FindLine(mixed.log, u"Table1: ",
+                           u" rows on pages outside the table's page list and 1 row marked deleted do not fit its "
+                           u"definition and are not shown."),
+                  u"");
     }
 }
 
