@@ -1,3 +1,5 @@
+// Which rows of a table load are records of the table (RowFitFilter.h).
+
 #include "catalog/RowFitFilter.h"
 
 #include "catalog/ListingText.h"
