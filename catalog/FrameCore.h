@@ -159,6 +159,9 @@ public:
     struct TableLoad {
         int32_t page = 0;
         bool includeDeleted = false;  // deleted and orphaned rows too
+        // The table's name for the log line that counts the rows left out because they do
+        // not fit the table's definition (none without a name).
+        std::u16string name;
         // Runs once the definition is parsed, before its columns are taken (the query catalog
         // puts its known layout in place of one that cannot be read).
         std::function<void()> adjustDefinition;

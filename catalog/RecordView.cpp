@@ -93,6 +93,7 @@ int CFrameCore::RecordLoadWorker()
     TableLoad load;
     load.page = m_nCurrentTablePage;
     load.includeDeleted = includeDeleted;
+    load.name = m_strCurrentTable;
     load.begin = [&](const TableColumns& columns) { return SetupRecordColumns(columns); };
     // The record list takes the rows itself (as texts or as places) through the walk below.
     if (LoadRecordList(load) < 0) {

@@ -7,6 +7,7 @@
 #include "catalog/FrameCore.h"
 #include "catalog/ListingText.h"
 #include "catalog/RecordRows.h"
+#include "catalog/RowFitFilter.h"
 
 namespace {
 
@@ -84,14 +85,14 @@ int64_t CFrameCore::LoadTable(const TableLoad& load)
     const auto statusOf = [](bool deleted, bool orphaned) {
         return deleted ? RowStatus::Deleted : orphaned ? RowStatus::Orphaned : RowStatus::Live;
     };
+    // Rows that the database does not count as the table's live rows are listed only when
+    // they have the shape of the table's rows.
+    CRowFitFilter filter(reader, load.page);
     if (load.place) {
         WalkTableSlots(load.page, [&](int slot, int32_t page) {
             RowPlace place;
-            if (!reader.FindRowPlace(slot, place))
-                return true;
-            // A row on a page that the table's usage map does not count: shown as recovered
-            // data, hidden with the deleted rows.
-            if ((place.deleted || place.orphaned) && !load.includeDeleted)
+            if (!reader.FindRowPlace(slot, place) ||
+                !filter.Admit(page, slot, place.deleted, place.orphaned, load.includeDeleted))
                 return true;
             return take(load.place(place, page, slot, statusOf(place.deleted, place.orphaned)));
         }, load.firstPageDone);
@@ -99,13 +100,18 @@ int64_t CFrameCore::LoadTable(const TableLoad& load)
         WalkTableSlots(load.page, [&](int slot, int32_t page) {
             RowCells cells = reader.GetRow(slot);
             if (cells.empty())
-                return true;
-            const bool deleted = cells[0].rowDeleted != 0;
-            const bool orphaned = cells[0].rowOrphaned != 0;
-            if ((deleted || orphaned) && !load.includeDeleted)
                 return true;  // the cells go with the array
+            const bool deleted = cells[0].rowDeleted != 0;
+            bool orphaned = cells[0].rowOrphaned != 0;
+            if (!filter.Admit(page, slot, deleted, orphaned, load.includeDeleted))
+                return true;
+            cells[0].rowOrphaned = orphaned ? 1 : 0;
             return take(load.cells(cells, page, slot, statusOf(deleted, orphaned)));
         }, load.firstPageDone);
+    }
+    if (!load.name.empty()) {
+        if (const std::u16string line = filter.LogLine(load.name); !line.empty())
+            SendLogLine(line);
     }
     return listed;
 }

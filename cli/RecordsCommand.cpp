@@ -50,6 +50,7 @@ int64_t PrintDataValues(CFrameCore& core, const ScannedTable& table, CGridPrinte
     CFrameCore::TableLoad load;
     load.page = table.page;
     load.includeDeleted = core.Options().showDeletedRecords == 1;
+    load.name = table.listedName;
     int columnCount = 0;
     size_t tableColumns = 0;
     load.begin = [&](const CFrameCore::TableColumns& columns) {
@@ -81,6 +82,7 @@ int64_t PrintDisplayRows(CFrameCore& core, const ScannedTable& table, CGridPrint
     CFrameCore::TableLoad load;
     load.page = table.page;
     load.includeDeleted = core.Options().showDeletedRecords == 1;
+    load.name = table.listedName;
     std::optional<CRowTexts> texts;
     load.begin = [&](const CFrameCore::TableColumns& columns) {
         printer.Begin(columns.headings, static_cast<size_t>(columns.tableColumns));

@@ -140,6 +140,7 @@ bool CRecoveredDataExport::ExportTable(size_t table, IExportWriter& writer)
     CFrameCore::TableLoad load;
     load.page = t.page;
     load.includeDeleted = m_bIncludeDeleted;
+    load.name = t.name;
     load.begin = [&](const CFrameCore::TableColumns& columns) {
         if (!columns.definitionRead)
             return false;

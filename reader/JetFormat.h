@@ -25,6 +25,8 @@
 //
 //                      Jet 3   Jet 4
 //   row count            12      16    u32, live rows of the table
+//   highest column count 21      41    u16, the most columns a row of the table can hold: the
+//                                      columns, with those dropped since counted too
 //   column count         25      45    u16
 //   index count          27      47    u32, logical indexes
 //   real-index count     31      51    u32, indexes with a column map of their own
@@ -98,6 +100,7 @@ struct JetFormat {
     uint32_t tdefHeaderAt;
     uint32_t tdefHeaderSize;
     uint32_t tdefRowCountAt;
+    uint32_t tdefMaxColumnsAt;
     uint32_t tdefColumnCountAt;
     uint32_t tdefIndexCountAt;
     uint32_t tdefRealIndexCountAt;
@@ -118,7 +121,7 @@ struct JetFormat {
 inline constexpr JetFormat kJet3Format{
     3, 2048,
     8, 10, 13,
-    8, 35, 12, 25, 27, 31, 35, 43, 8,
+    8, 35, 12, 21, 25, 27, 31, 35, 43, 8,
     {18, 1, 3, 1, 0, 0, 13, 14, 16},
     1, 255, 1,
 };
@@ -126,7 +129,7 @@ inline constexpr JetFormat kJet3Format{
 inline constexpr JetFormat kJet4Format{
     4, 4096,
     12, 14, 21,
-    8, 55, 16, 45, 47, 51, 55, 63, 12,
+    8, 55, 16, 41, 45, 47, 51, 55, 63, 12,
     {25, 5, 7, 9, 11, 12, 15, 21, 23},
     2, 510, 2,
 };

@@ -44,6 +44,12 @@ uint16_t MdbParent::TdefColumnCount() const
     return ReadU16(header + HeaderCopyAt(m_format, m_format.tdefColumnCountAt));
 }
 
+uint16_t MdbParent::TdefMaxColumns() const
+{
+    const uint8_t* header = m_nGeneration == 3 ? m_tdefHeader3.data() : m_tdefHeader4.data();
+    return ReadU16(header + HeaderCopyAt(m_format, m_format.tdefMaxColumnsAt));
+}
+
 void MdbParent::SetTdefColumnCount(uint16_t count)
 {
     uint8_t* header = m_nGeneration == 3 ? m_tdefHeader3.data() : m_tdefHeader4.data();

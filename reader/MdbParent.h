@@ -24,6 +24,7 @@
 #include "reader/ReadOnlyFile.h"
 #include "reader/ReaderLink.h"
 #include "reader/ReaderTypes.h"
+#include "reader/RowFit.h"
 #include "reader/RowLocator.h"
 #include "reader/UsageMap.h"
 
@@ -105,6 +106,8 @@ public:
     // Fields of the current header copy.
     uint32_t TdefRowCount() const;
     uint16_t TdefColumnCount() const;
+    // The most columns a row of the current table can hold (dropped columns counted).
+    uint16_t TdefMaxColumns() const;
     void SetTdefColumnCount(uint16_t count);
     // True when pages of this file are encoded and ReadPage decodes them.
     bool IsEncoded() const { return EffectiveKey() != 0; }
@@ -153,13 +156,17 @@ public:
     const CUsageMap& UsageMapOf(int32_t table);
     // Page offsets of the first and the last byte of the row in `slot` of the current data
     // page and its deleted mark, as GetRow takes them; false when the slot has no entry on the
-    // page or the page cannot be read. Two slots of one page with the same bounds hold the
-    // same bytes.
+    // page, holds a deleted row whose bytes were given back, or the page cannot be read. Two
+    // slots of one page with the same bounds hold the same bytes.
     bool SlotBounds(int slot, int64_t& start, int64_t& end, bool& deleted);
     // Where the row in `slot` of the current data page lies and what it is, as GetRow reads it
     // (GetRow is this followed by CrackRow(place.start, place.end)); false when the slot holds
-    // no row here (no entry on the page, or a row that moved to another page).
+    // no row here (no entry on the page, a row that moved to another page, or a deleted row
+    // whose bytes were given back).
     bool FindRowPlace(int slot, RowPlace& place);
+    // Whether the row at `place` of the current data page has the shape of a row of the
+    // current table (RowFit.h), its text values included.
+    RowFit FitRow(const RowPlace& place);
     // The row of `slot` on the current data page as its row-offset table gives it, or why the
     // table gives none (RowLocator.h). A page that cannot be read has no such slot.
     RowRefusal LocateSlot(int slot, RowLocation& row);

@@ -40,15 +40,20 @@ RowRefusal MdbParent::LocateSlot(int slot, RowLocation& row)
 
 namespace {
 
-// The first and last byte of a located row as the walk takes them. A deleted row left empty
-// at the page end (offset = page size) holds no bytes; the record list has always read it
-// from the page's first byte up to its end, the offset taken within the page, and a
-// "Deleted Record" line of what those bytes give stays in its grids. Taking it as no row
-// would drop that line from six tables of the shared fixtures.
-void WalkBounds(const RowLocation& row, uint32_t pageSize, int64_t& start, int64_t& end)
+// The first and last byte of a located row. A row runs from its start up to the start of the
+// row of the slot before it (the page end for slot 0), a deleted one too: a deleted row whose
+// bytes were given back keeps its entry at that place (D000h, C800h at the page end) and holds
+// no byte.
+void WalkBounds(const RowLocation& row, int64_t& start, int64_t& end)
 {
-    start = row.start == pageSize && row.Deleted() ? 0 : row.start;
+    start = row.start;
     end = static_cast<int64_t>(row.end) - 1;
+}
+
+// A deleted row whose bytes were given back: its slot holds no row.
+bool HoldsNoRow(const RowLocation& row)
+{
+    return row.Deleted() && row.Length() == 0;
 }
 
 }  // namespace
@@ -56,9 +61,9 @@ void WalkBounds(const RowLocation& row, uint32_t pageSize, int64_t& start, int64
 bool MdbParent::SlotBounds(int slot, int64_t& start, int64_t& end, bool& deleted)
 {
     RowLocation row;
-    if (LocateSlot(slot, row) != RowRefusal::None)
+    if (LocateSlot(slot, row) != RowRefusal::None || HoldsNoRow(row))
         return false;
-    WalkBounds(row, m_nPageSize, start, end);
+    WalkBounds(row, start, end);
     deleted = row.Deleted();
     return true;
 }
@@ -68,7 +73,9 @@ bool MdbParent::FindRowPlace(int slot, RowPlace& place)
     RowLocation row;
     if (LocateSlot(slot, row) != RowRefusal::None || row.MovedAway())
         return false;  // no row here; a moved row is read in its new place
-    WalkBounds(row, m_nPageSize, place.start, place.end);
+    if (HoldsNoRow(row))
+        return false;
+    WalkBounds(row, place.start, place.end);
     place.deleted = row.Deleted();
     // The table that the page names as its owner: a page that its table's usage map does not
     // count holds rows left behind. The map is kept for the table asked last, so this costs

@@ -136,13 +136,14 @@ TEST(ExportSqlite, EveryBundledTableMatchesTheIndependentGrid)
 
 TEST(ExportSqlite, DeletedRowsCarryTheirStatus)
 {
-    // delTestV2000 "Table": the independent grid lists the live rows; the deleted ones are
-    // saved as well, marked, in a table of their own, when deleted records are shown.
+    // delTestV2000 "Table": the independent grid lists the live rows. The copy marks the
+    // last of them (slot 2 of page 31) deleted; deleted rows are saved as well, marked, in a
+    // table of their own, when deleted records are shown.
     const Grid expected = ReadCsv(TestDataPath("expected") + "/jackcess-V2000/delTestV2000/Table.csv");
     const CTempFolder folder("pagelens-export");
     const std::string out = folder / "del.sqlite";
     {
-        CScanSession scan(TestDataPath("delTestV2000.mdb"), kShowDeleted);
+        CScanSession scan(CopyWithRowsDeleted("delTestV2000.mdb", 31, {2}), kShowDeleted);
         ASSERT_EQ(scan.Save(out), ExportResult::Done) << scan.error;
     }
     CSqliteFile db(out);
@@ -152,8 +153,8 @@ TEST(ExportSqlite, DeletedRowsCarryTheirStatus)
     const Grid deleted = db.Query("SELECT count(*) FROM \"Table (deleted rows)\" WHERE pagelens_status = 'Deleted Record'");
     const Grid other = db.Query("SELECT count(*) FROM \"Table (deleted rows)\" WHERE pagelens_status IS NULL OR "
                                 "pagelens_status NOT IN ('Deleted Record', 'Orphaned Record')");
-    EXPECT_EQ(live[0][0], "I" + std::to_string(expected.size() - 1));
-    EXPECT_NE(deleted[0][0], "I0");
+    EXPECT_EQ(live[0][0], "I" + std::to_string(expected.size() - 2));
+    EXPECT_EQ(deleted[0][0], "I1");
     EXPECT_EQ(other[0][0], "I0");
 }
 

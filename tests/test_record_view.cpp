@@ -310,7 +310,9 @@ TEST(RecordView, DeletedRowOfARealFile)
     CScanSession session;
     CHeadlessUi& ui = session.ui;
     CFrameCore& core = session.core;
-    const std::string path = TestDataPath("delTestV2000.mdb");
+    // delTestV2000 "Table" keeps its rows on page 31: slot 0 "z","y", slot 1 a deleted row
+    // whose bytes were given back (no row), slot 2 "v","u", which the copy marks deleted.
+    const std::string path = CopyWithRowsDeleted("delTestV2000.mdb", 31, {2});
     for (bool showDeleted : {true, false}) {
         session.Run(path, ScanSessionOptions{0, 0, false, showDeleted});
         const TreeItem table = ui.FindItemByText(u"Table");
@@ -321,6 +323,10 @@ TEST(RecordView, DeletedRowOfARealFile)
             marked += ui.RecordGetCell(i, ui.RecordColumnCount() - 1) == u"Deleted Record";
         EXPECT_EQ(marked, showDeleted ? 1u : 0u);
         EXPECT_EQ(ui.Columns().back().heading == u"Status", showDeleted);
-        EXPECT_EQ(ui.RecordLineCount(), showDeleted ? 3u : 2u);
+        EXPECT_EQ(ui.RecordLineCount(), showDeleted ? 2u : 1u);
+        if (showDeleted && ui.RecordLineCount() == 2) {
+            EXPECT_EQ(ui.RecordGetCell(1, 0), u"v");
+            EXPECT_EQ(ui.RecordGetCell(1, 1), u"u");
+        }
     }
 }

@@ -18,6 +18,7 @@
 
 #include "tests/app/AppTestSupport.h"
 #include "app/FolderTree.h"
+#include "tests/support/TestData.h"
 #include "app/MainFrame.h"
 #include "app/RibbonBar.h"
 #include "app/SaveDataDialog.h"
@@ -131,12 +132,14 @@ private slots:
 
     void IncludesDeletedRecordsWhenAsked()
     {
-        QVERIFY(ScanThroughDialog(*m_frame, TestFile("delTestV2000.mdb")));
+        // delTestV2000 with the last of its two live rows of "Table" marked deleted.
+        const QString file = QString::fromStdString(CopyWithRowsDeleted("delTestV2000.mdb", 31, {2}));
+        QVERIFY(ScanThroughDialog(*m_frame, file));
         const QString out = m_out.filePath(QStringLiteral("with-deleted.sqlite"));
         QVERIFY(SaveThroughDialog(0, out, true));
         // The live rows in the table, the deleted ones in a table of their own.
-        QCOMPARE(QueryNumber(out, "SELECT count(*) FROM \"Table\""), 2LL);
-        QVERIFY(QueryNumber(out, "SELECT count(*) FROM \"Table (deleted rows)\" WHERE pagelens_status = 'Deleted Record'") > 0);
+        QCOMPARE(QueryNumber(out, "SELECT count(*) FROM \"Table\""), 1LL);
+        QCOMPARE(QueryNumber(out, "SELECT count(*) FROM \"Table (deleted rows)\" WHERE pagelens_status = 'Deleted Record'"), 1LL);
     }
 
     void SavesWhatTheTreeHasTicked()

@@ -73,10 +73,18 @@ load_file() {
   fi
 }
 
+# delTestV2000 with the last row of "Table" (slot 2 of page 31) marked deleted as the database
+# engine marks a deleted row: both flag bits of the slot's entry set, the bytes left in place.
+deleted_copy="$work/delTestV2000-rowdeleted.mdb"
+cp "$data/delTestV2000.mdb" "$deleted_copy"
+entry_high=$((31 * 4096 + 14 + 2 * 2 + 1))
+byte=$(od -An -tu1 -j "$entry_high" -N1 "$deleted_copy" | tr -d ' ')
+printf "\\$(printf %o $((byte | 192)))" | dd of="$deleted_copy" bs=1 seek="$entry_high" conv=notrunc status=none
+
 # The files side by side: each has a schema, a folder and a connection of its own.
 failures=0
 jobs=()
-for file in "$data"/*.mdb "$data"/*.accdb; do
+for file in "$data"/*.mdb "$data"/*.accdb "$deleted_copy"; do
   load_file "$file" &
   jobs+=($!)
 done
@@ -97,9 +105,9 @@ check() {
 check test2v2000 "SELECT octet_length(\"RESERVED_BINARY_DATA\") FROM \"MSP_PROJECTS\" WHERE \"RESERVED_BINARY_DATA\" IS NOT NULL" 22970
 check test2v2000 "SELECT pg_typeof(\"RESERVED_BINARY_DATA\") FROM \"MSP_PROJECTS\" LIMIT 1" bytea
 check querytestv2000 "SELECT count(*) >= 9 FROM pagelens_queries" t
-# delTestV2000: deleted rows are kept with their mark, in a table of their own.
-check deltestv2000 "SELECT count(*) > 0 FROM \"Table (deleted rows)\" WHERE pagelens_status = 'Deleted Record'" t
-check deltestv2000 "SELECT count(*) FROM information_schema.columns WHERE table_schema = 'deltestv2000' AND table_name = 'Table' AND column_name = 'pagelens_status'" 0
+# A deleted row is kept with its mark, in a table of its own.
+check deltestv2000_rowdeleted "SELECT count(*) FROM \"Table (deleted rows)\" WHERE pagelens_status = 'Deleted Record'" 1
+check deltestv2000_rowdeleted "SELECT count(*) FROM information_schema.columns WHERE table_schema = 'deltestv2000_rowdeleted' AND table_name = 'Table' AND column_name = 'pagelens_status'" 0
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)" >&2

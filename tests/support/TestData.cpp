@@ -184,3 +184,19 @@ std::string WriteTempFile(const std::vector<unsigned char>& bytes, const std::st
     g_tempFiles->push_back(path);
     return path;
 }
+
+std::string CopyWithRowsDeleted(const std::string& name, uint32_t page, const std::vector<int>& slots)
+{
+    std::vector<unsigned char> bytes = ReadWholeFile(TestDataPath(name));
+    // Header byte 20: 0 for Jet 3 (2048-byte pages, row offsets from byte 10), else Jet 4
+    // (4096-byte pages, row offsets from byte 14).
+    const bool jet3 = bytes.size() > 20 && bytes[20] == 0;
+    const size_t pageSize = jet3 ? 2048 : 4096;
+    const size_t offsets = jet3 ? 10 : 14;
+    for (const int slot : slots) {
+        const size_t at = page * pageSize + offsets + 2 * static_cast<size_t>(slot);
+        if (at + 1 < bytes.size())
+            bytes[at + 1] |= 0xC0;  // both flag bits of the little-endian entry
+    }
+    return WriteTempFile(bytes);
+}

@@ -2,6 +2,7 @@
 // Locations of the test databases: the copies bundled in tests/data, and the full fixture
 // collection beside the repository when it is there.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,3 +27,7 @@ std::string SharedFixturePath(const std::string& relative);
 std::vector<unsigned char> ReadWholeFile(const std::string& path);
 // Writes bytes to a new temporary file and returns its path (removed at process exit).
 std::string WriteTempFile(const std::vector<unsigned char>& bytes, const std::string& suffix = ".mdb");
+// A temporary copy of the bundled file `name` whose rows in `slots` of data page `page` are
+// marked deleted as the database engine marks a deleted row: both flag bits of the slot's
+// entry set, the row's bytes left where they are.
+std::string CopyWithRowsDeleted(const std::string& name, uint32_t page, const std::vector<int>& slots);
