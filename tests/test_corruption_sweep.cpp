@@ -221,8 +221,9 @@ void SweepDefaults(const std::string& name, const FileBytes& original, int gener
         for (int32_t table : sound.withRows)
             lost += table != 2 && run.listed.count(table) == 0 ? 1 : 0;
         EXPECT_GE(run.unlisted, lost);
-        if (run.listed.empty() && lost > 0)
+        if (run.listed.empty() && lost > 0) {
             EXPECT_TRUE(run.deadEnd);
+        }
     }
 }
 
