@@ -48,20 +48,22 @@ TEST(SaveCommand, IncludeDeletedOverridesTheScanForTheSaveOnly)
 {
     const CTempFolder folder("pagelens-save");
     for (const bool include : {false, true}) {
+        // delTestV2000 with the last of the two live rows of "Table" marked deleted.
         CScanSession scan;
-        ScanDelTest(scan);
+        ASSERT_TRUE(scan.Run(CopyWithRowsDeleted("delTestV2000.mdb", 31, {2}), kShowDeleted));
+        scan.ui.m_messages.clear();
         const std::string out = folder / (include ? "with.sqlite" : "without.sqlite");
         ASSERT_TRUE(StartSaveRecoveredData(scan.core, MakeSaveRequest(out, 0, include)));
         ASSERT_FALSE(scan.MessageTexts().empty());
         EXPECT_EQ(scan.MessageTexts().back().rfind(u"Recovered data has been saved to " + Utf8ToU16(out), 0), 0u);
         // The table holds its live rows either way; the deleted ones go to a table of their own.
-        EXPECT_EQ(QueryNumber(out, "SELECT count(*) FROM \"Table\""), 2);
-        EXPECT_EQ(QueryNumber(out, "SELECT count(*) > 0 FROM \"Table (deleted rows)\" WHERE pagelens_status IS NOT NULL"),
+        EXPECT_EQ(QueryNumber(out, "SELECT count(*) FROM \"Table\""), 1);
+        EXPECT_EQ(QueryNumber(out, "SELECT count(*) FROM \"Table (deleted rows)\" WHERE pagelens_status = 'Deleted Record'"),
                   include ? 1 : -1);
         EXPECT_EQ(QueryNumber(out, "SELECT count(*) FROM pragma_table_info('Table') WHERE name = 'pagelens_status'"), 0);
         if (!include) {
             EXPECT_EQ(scan.MessageTexts().back(),
-                      u"Recovered data has been saved to " + Utf8ToU16(out) + u" (tables: 1, records: 2).");
+                      u"Recovered data has been saved to " + Utf8ToU16(out) + u" (tables: 1, records: 1).");
         }
         // The scan's own option is back for the record list.
         EXPECT_EQ(scan.core.Options().showDeletedRecords, 1);
