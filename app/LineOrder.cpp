@@ -137,15 +137,9 @@ bool CCellContains::FindAscii(std::string_view cell) const
 
 SortKind SortKindOf(uint8_t columnType)
 {
-    switch (columnType) {
-    case COL_BYTE:
-    case COL_INTEGER:
-    case COL_LONG:
-    case COL_CURRENCY:
-    case COL_SINGLE:
-    case COL_DOUBLE:
-    case COL_DECIMAL:
+    if (IsNumberType(columnType))
         return SortKind::Number;
+    switch (columnType) {
     case COL_DATETIME:
         return SortKind::Date;
     case COL_BOOLEAN:

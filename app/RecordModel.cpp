@@ -115,18 +115,9 @@ void CRecordModel::ClearLineOrder()
 QVariant CRecordModel::data(const QModelIndex& index, int role) const
 {
     if (role == Qt::TextAlignmentRole && index.isValid()) {
-        switch (ColumnType(index.column())) {
-        case COL_BYTE:
-        case COL_INTEGER:
-        case COL_LONG:
-        case COL_CURRENCY:
-        case COL_SINGLE:
-        case COL_DOUBLE:
-        case COL_DECIMAL:
+        if (IsNumberType(ColumnType(index.column())))
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
-        default:
-            return {};
-        }
+        return {};
     }
     if (role != Qt::DisplayRole || !index.isValid())
         return {};

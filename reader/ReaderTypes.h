@@ -31,6 +31,13 @@ enum : uint8_t {
     COL_ATTACHMENT = 18,
 };
 
+// The types whose values are numbers: byte, integer, long, currency, single, double, decimal.
+constexpr bool IsNumberType(uint8_t type)
+{
+    return type == COL_BYTE || type == COL_INTEGER || type == COL_LONG || type == COL_CURRENCY ||
+           type == COL_SINGLE || type == COL_DOUBLE || type == COL_DECIMAL;
+}
+
 // Formatting modes of FormatValue.
 enum : int {
     FORMAT_DISPLAY = 0,
