@@ -145,6 +145,18 @@ if ! PGOPTIONS="-c search_path=direct" direct --force || [ "$(table_digests dire
   failures=$((failures + 1))
 fi
 
+# A failure in the middle of a load (here a trigger that refuses the table of deleted rows,
+# made after the rows of "Table" went in) rolls everything back: no schema, no table.
+psql_run public -c "CREATE FUNCTION refuse() RETURNS event_trigger LANGUAGE plpgsql AS \$\$ BEGIN IF EXISTS (SELECT 1 FROM pg_event_trigger_ddl_commands() WHERE object_identity LIKE '%deleted rows%') THEN RAISE EXCEPTION 'refused'; END IF; END \$\$" \
+  -c "CREATE EVENT TRIGGER refuse ON ddl_command_end EXECUTE FUNCTION refuse()"
+if direct --schema halfway || ! grep -q 'refused' "$work/direct.txt" ||
+   [ "$(psql_run public -At -c "SELECT count(*) FROM pg_namespace WHERE nspname = 'halfway'")" != 0 ]; then
+  echo "FAIL a load that failed halfway was not rolled back" >&2
+  cat "$work/direct.txt" >&2
+  failures=$((failures + 1))
+fi
+psql_run public -c "DROP EVENT TRIGGER refuse"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)" >&2
   exit 1
