@@ -33,6 +33,7 @@ std::string Help(const char* head, const char* own)
 const CliCommand kExport{
     "export",
     Help("Usage: pagelens-cli export FILE OUT [options]\n"
+         "       pagelens-cli export FILE postgresql://USER@HOST:PORT/DB [options]\n"
          "Saves the tables of FILE that 'pagelens-cli tables' lists with the same options: their\n"
          "columns and rows (full-precision numbers, exact Currency and Decimal digits, dates as\n"
          "YYYY-MM-DD HH:MM:SS, whole memos and OLE objects), their keys and indexes, the\n"
@@ -46,13 +47,19 @@ const CliCommand kExport{
          "where). OUT is written under a temporary name beside it and takes its name only when\n"
          "complete; FILE is never written. The data of a FILE encrypted with a password (read\n"
          "with --password-file or PAGELENS_PASSWORD) is written unencrypted: OUT is not\n"
-         "protected by that password.\n",
+         "protected by that password. A postgresql:// or postgres:// URI (any libpq connection\n"
+         "URI; libpq's environment and ~/.pgpass supply what it leaves out) loads the tables\n"
+         "straight into that existing database, in one transaction: a failure or a stop leaves\n"
+         "the database as it was.\n",
          "  --format F           sqlite (a new SQLite database), sql (an SQL script), csv or tsv\n"
          "                       (a folder of one file per table, and queries.sql); by default\n"
          "                       from OUT's name: .sqlite, .sqlite3, .db give sqlite, .sql gives\n"
          "                       sql, anything else csv\n"
          "  --dialect D          the SQL of a script: postgresql (default, for psql) or sqlite\n"
-         "  --force              replace an existing OUT\n"),
+         "  --inserts            a PostgreSQL script with one INSERT per row instead of COPY\n"
+         "                       blocks, for loaders other than psql\n"
+         "  --schema NAME        server: make schema NAME and load the tables into it\n"
+         "  --force              replace an existing OUT (server: tables of the same names)\n"),
     {"FILE", "OUT"},
     kOptScan | kOptHideDeleted};
 
@@ -86,6 +93,8 @@ struct ExportOptions {
     std::string format;  // empty: from OUT's name
     std::string dialect = "postgresql";
     bool force = false;
+    bool inserts = false;
+    std::string schema;  // export to a server: the new schema
     std::vector<std::string> tables;  // schema: the TABLE names after FILE
 };
 
@@ -132,6 +141,10 @@ int Parse(const Args& args, const CliCommand& command, CliOptions& options, Expo
             if (v != "sqlite" && v != "sql" && v != "csv" && v != "tsv")
                 return UsageError(command.name, "unknown format '" + v + "' (sqlite, sql, csv or tsv)");
             own.format = v;
+        } else if (name == "--schema" && exporting) {
+            if (!value(v) || v.empty())
+                return UsageError(command.name, "option '--schema' needs a value");
+            own.schema = v;
         } else if (name == "--dialect") {
             if (!value(v))
                 return UsageError(command.name, "option '--dialect' needs a value");
@@ -139,10 +152,10 @@ int Parse(const Args& args, const CliCommand& command, CliOptions& options, Expo
             if (v != "postgresql" && v != "sqlite")
                 return UsageError(command.name, "unknown dialect '" + v + "' (postgresql or sqlite)");
             own.dialect = v;
-        } else if (name == "--force" && exporting) {
+        } else if ((name == "--force" || name == "--inserts") && exporting) {
             if (equals != std::string::npos)
-                return UsageError(command.name, "option '--force' takes no value");
-            own.force = true;
+                return UsageError(command.name, "option '" + name + "' takes no value");
+            (name == "--force" ? own.force : own.inserts) = true;
         } else if ((a == "--mode" || a == "--file-version") && i + 1 < args.size()) {
             rest.push_back(a);
             rest.push_back(args[++i]);
@@ -205,12 +218,16 @@ int RunExportCommand(const Args& args)
     ExportRequest request;
     request.outPath = options.positional[1];
     request.force = own.force;
+    request.insertRows = own.inserts;
+    request.schemaName = own.schema;
     request.dialect = own.dialect == "sqlite" ? SqlDialect::Sqlite : SqlDialect::PostgreSql;
     request.format = own.format.empty()       ? FormatFromPath(request.outPath)
                      : own.format == "sqlite" ? ExportFormat::Sqlite
                      : own.format == "sql"    ? ExportFormat::SqlScript
                      : own.format == "tsv"    ? ExportFormat::Tsv
                                               : ExportFormat::Csv;
+    if (!own.schema.empty() && request.format != ExportFormat::PostgresServer)
+        return UsageError(kExport.name, "option '--schema' needs a postgresql:// OUT");
     // A file-size limit then makes a write fail (and the save end cleanly) instead of ending
     // the process with a partial temporary file behind.
     ::signal(SIGXFSZ, SIG_IGN);

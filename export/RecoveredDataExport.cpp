@@ -10,6 +10,7 @@
 
 #include "export/DelimitedWriter.h"
 #include "export/ExportTarget.h"
+#include "export/PostgresLoad.h"
 #include "catalog/FrameCore.h"
 #include "export/RowPipe.h"
 #include "export/RowValues.h"
@@ -83,6 +84,8 @@ bool CRecoveredDataExport::SaveVbaFolder(const std::string& folder)
 
 ExportFormat FormatFromPath(const std::string& out)
 {
+    if (IsPostgresUri(out))
+        return ExportFormat::PostgresServer;
     if (EndsWith(out, ".sqlite") || EndsWith(out, ".sqlite3") || EndsWith(out, ".db"))
         return ExportFormat::Sqlite;
     if (EndsWith(out, ".sql"))
@@ -105,7 +108,8 @@ bool CRecoveredDataExport::BeginExport(const ExportRequest& request)
     m_applicationRows.clear();
     // The project is read for a file whose catalog lists forms, reports, macros or modules:
     // every .accdb has the storage of an empty one.
-    if ((request.format == ExportFormat::Sqlite || request.format == ExportFormat::SqlScript) &&
+    if ((request.format == ExportFormat::Sqlite || request.format == ExportFormat::SqlScript ||
+         request.format == ExportFormat::PostgresServer) &&
         !m_core.Result().objects.empty())
         m_applicationRows = AddApplicationTables(m_schema, m_core.Result(), m_core.FileVbaProject());
     return true;
@@ -197,14 +201,17 @@ ExportResult CRecoveredDataExport::SaveDatabase(const ExportRequest& request)
     // Deleted rows are saved as the scan's option shows them, unless the request says otherwise.
     m_bIncludeDeleted = request.includeDeleted ? *request.includeDeleted : m_core.Options().showDeletedRecords == 1;
     const bool folder = request.format == ExportFormat::Csv || request.format == ExportFormat::Tsv;
+    const bool server = request.format == ExportFormat::PostgresServer;
+    // A connection URI may hold a password: it is shown without it.
+    const std::string shown = server ? PostgresUriForDisplay(request.outPath) : request.outPath;
     CExportTarget target;
-    if (!target.Prepare(request.outPath, m_core.Options().filePath, folder, request.force)) {
+    if (!server && !target.Prepare(request.outPath, m_core.Options().filePath, folder, request.force)) {
         m_strError = target.Error();
         return ExportResult::Failed;
     }
     m_core.ClearStopRequest();
     m_core.SetRunning(1);
-    Log(u"Saving recovered data to " + Utf8ToU16(request.outPath) + u"...");
+    Log(u"Saving recovered data to " + Utf8ToU16(shown) + u"...");
     BeginExport(request);
 
     std::unique_ptr<IExportWriter> writer;
@@ -221,10 +228,15 @@ ExportResult CRecoveredDataExport::SaveDatabase(const ExportRequest& request)
         }
         auto script = std::make_unique<COwnedScriptWriter>(file, request.dialect);
         const size_t slash = target.TemporaryPath().find_last_of('/');
+        script->SetInsertRows(request.insertRows);
         script->SetSpoolFolder(slash == std::string::npos ? "." : target.TemporaryPath().substr(0, slash + 1));
         writer = std::move(script);
         break;
     }
+    case ExportFormat::PostgresServer:
+        writer = std::make_unique<CPostgresLoadWriter>(request.outPath, request.schemaName, request.force,
+                                                       request.password);
+        break;
     case ExportFormat::Csv:
     case ExportFormat::Tsv:
         writer = std::make_unique<CDelimitedWriter>(target.TemporaryPath(), request.format == ExportFormat::Tsv);
@@ -233,7 +245,7 @@ ExportResult CRecoveredDataExport::SaveDatabase(const ExportRequest& request)
     writer->m_log = [this](const std::u16string& line) { Log(line); };
 
     auto fail = [&]() {
-        m_strError = request.outPath + ": " + (writer->Error().empty() ? "could not be written" : writer->Error());
+        m_strError = shown + ": " + (writer->Error().empty() ? "could not be written" : writer->Error());
         writer.reset();
         target.Discard();
         m_core.SetRunning(0);
@@ -244,7 +256,7 @@ ExportResult CRecoveredDataExport::SaveDatabase(const ExportRequest& request)
         writer.reset();
         target.Discard();
         m_core.SetRunning(0);
-        Log(u"Saving stopped; " + Utf8ToU16(request.outPath) + u" was not written.");
+        Log(u"Saving stopped; " + Utf8ToU16(shown) + (server ? u" was left as it was." : u" was not written."));
         return ExportResult::Stopped;
     };
 
@@ -263,13 +275,13 @@ ExportResult CRecoveredDataExport::SaveDatabase(const ExportRequest& request)
     if (!writer->Finish())
         return fail();
     writer.reset();
-    if (!target.Commit()) {
+    if (!server && !target.Commit()) {
         m_strError = target.Error();
         m_core.SetRunning(0);
         Log(u"Saving failed: " + Utf8ToU16(m_strError));
         return ExportResult::Failed;
     }
     m_core.SetRunning(0);
-    Log(u"Recovered data saved to " + Utf8ToU16(request.outPath) + u".");
+    Log(u"Recovered data saved to " + Utf8ToU16(shown) + u".");
     return ExportResult::Done;
 }

@@ -18,13 +18,20 @@
 class CFrameCore;
 class IExportWriter;
 
-enum class ExportFormat { Sqlite, SqlScript, Csv, Tsv };
+// PostgresServer: outPath is a connection URI and the rows go straight into that database.
+enum class ExportFormat { Sqlite, SqlScript, Csv, Tsv, PostgresServer };
 
 struct ExportRequest {
     std::string outPath;
     ExportFormat format = ExportFormat::Sqlite;
     SqlDialect dialect = SqlDialect::PostgreSql;
     bool force = false;
+    // A PostgreSQL script holds one INSERT per row instead of COPY blocks.
+    bool insertRows = false;
+    // PostgresServer: the new schema that the tables go into (empty: the connection's
+    // default), and a password for the connection, used once and not kept.
+    std::string schemaName;
+    std::string password;
     // Whether deleted and orphaned rows are saved, in a table "NAME (deleted rows)" with a
     // pagelens_status column that marks them; unset: as the scan's "Show Deleted Records"
     // option shows them.
@@ -35,8 +42,8 @@ struct ExportRequest {
 
 enum class ExportResult { Done, Stopped, Failed };
 
-// The format that OUT's name asks for: .sqlite, .sqlite3 and .db give SQLite, .sql a script,
-// anything else a CSV folder.
+// The format that OUT's name asks for: a postgresql:// or postgres:// URI a server, .sqlite,
+// .sqlite3 and .db give SQLite, .sql a script, anything else a CSV folder.
 ExportFormat FormatFromPath(const std::string& out);
 
 class CRecoveredDataExport {

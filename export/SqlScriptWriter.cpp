@@ -19,22 +19,43 @@ CSqlScriptWriter::~CSqlScriptWriter()
         std::fclose(m_pSpool);
 }
 
-bool CSqlScriptWriter::Put(const std::string& text)
+bool CSqlScriptWriter::Write(std::string_view text)
 {
     if (std::fwrite(text.data(), 1, text.size(), m_pOut) != text.size())
         return Fail("the script could not be written");
     return true;
 }
 
+bool CSqlScriptWriter::Put(const std::string& text)
+{
+    return Write(text);
+}
+
+bool CSqlScriptWriter::PutCopyBegin(const std::string& copy)
+{
+    return Write(copy);
+}
+
+bool CSqlScriptWriter::PutCopyData(std::string_view rows)
+{
+    return Write(rows);
+}
+
+bool CSqlScriptWriter::PutCopyEnd()
+{
+    return Write("\\.\n");
+}
+
 bool CSqlScriptWriter::Begin(const ExportSchema& schema)
 {
     m_pSchema = &schema;
     m_unique.assign(schema.tables.size(), {});
+    m_analyze.clear();
     std::string head = "-- Recovered data saved by Veltra Pagelens v" PAGELENS_VERSION "\n";
     if (m_dialect == SqlDialect::PostgreSql)
         head += "SET client_encoding = 'UTF8';\nSET standard_conforming_strings = on;\n";
     if (m_bWithData)
-        head += "BEGIN;\n";
+        head += "BEGIN;\n" + m_strPreamble;
     head += "\n";
     for (const ExportTable& table : schema.tables)
         head += BuildCreateTable(schema, table, m_dialect) + "\n\n";
@@ -45,6 +66,10 @@ void CSqlScriptWriter::StartTarget(Target& target, const ExportTable& table)
 {
     target.table = table;
     target.insert = "INSERT INTO " + QuoteIdentifier(table.name) + " VALUES (";
+    target.copy = "COPY " + QuoteIdentifier(table.name) + " (";
+    for (size_t c = 0; c < table.columns.size(); ++c)
+        target.copy += (c > 0 ? ", " : "") + QuoteIdentifier(table.columns[c].name);
+    target.copy += ") FROM stdin;\n";
     target.widened.assign(table.columns.size(), false);
     target.numbers = std::make_unique<CSqliteNumberColumns>(table);
 }
@@ -56,14 +81,16 @@ bool CSqlScriptWriter::BeginTable(size_t table)
     m_pKeys = std::make_unique<CUniqueKeys>(t);
     StartTarget(m_live, t);
     m_deleted.numbers.reset();
+    m_bCopyOpen = false;
     return true;
 }
 
 void CSqlScriptWriter::RowStatements(Target& target, const std::vector<DataValue>& values, bool alter,
-                                     std::string& line)
+                                     std::string& line, std::string& row)
 {
     ExportTable& t = target.table;
     line.clear();
+    row.clear();
     // A text longer than its column's stated size (damaged rows) widens the column to text
     // instead of failing the load.
     if (m_dialect == SqlDialect::PostgreSql) {
@@ -91,28 +118,56 @@ void CSqlScriptWriter::RowStatements(Target& target, const std::vector<DataValue
         for (const std::string& statement : BuildRedeclareStatements(*m_pSchema, t, scratch))
             line += statement + "\n";
     }
-    line += target.insert;
+    if (CopyRows()) {
+        // A row of fewer values than columns gets NULL in the rest, as its INSERT would.
+        for (size_t c = 0; c < t.columns.size(); ++c) {
+            if (c > 0)
+                row.push_back('\t');
+            if (c < values.size())
+                AppendCopyField(row, values[c]);
+            else
+                row += "\\N";
+        }
+        row.push_back('\n');
+        return;
+    }
+    row += target.insert;
     for (size_t c = 0; c < values.size() && c < t.columns.size(); ++c) {
         if (c > 0)
-            line += ", ";
-        line += SqlLiteral(values[c], m_dialect);
+            row += ", ";
+        row += SqlLiteral(values[c], m_dialect);
     }
-    line += ");\n";
+    row += ");\n";
 }
 
 bool CSqlScriptWriter::WriteRow(const std::vector<DataValue>& values)
 {
     if (!IsDeletedRow(m_pSchema->tables[m_nTable], values)) {
         m_pKeys->Add(values);
-        RowStatements(m_live, values, true, m_strLine);
-        return Put(m_strLine);
+        RowStatements(m_live, values, true, m_strBefore, m_strLine);
+        if (!CopyRows())
+            return Put(m_strBefore) && Put(m_strLine);
+        // A column changed ends the block: the change runs between two blocks.
+        if (!m_strBefore.empty() && m_bCopyOpen) {
+            m_bCopyOpen = false;
+            if (!PutCopyEnd())
+                return false;
+        }
+        if (!m_bCopyOpen) {
+            m_bCopyOpen = true;
+            if (!Put(m_strBefore) || !PutCopyBegin(m_live.copy))
+                return false;
+            if (m_analyze.empty() || m_analyze.back() != m_live.table.name)
+                m_analyze.push_back(m_live.table.name);
+        }
+        return PutCopyData(m_strLine);
     }
     if (!m_deleted.numbers) {
         StartTarget(m_deleted, DeletedRowsTable(m_pSchema->tables[m_nTable]));
         if (!OpenSpool())
             return Fail("the deleted rows could not be held for the script");
     }
-    RowStatements(m_deleted, values, false, m_strLine);
+    RowStatements(m_deleted, values, false, m_strBefore, m_strLine);
     if (std::fwrite(m_strLine.data(), 1, m_strLine.size(), m_pSpool) != m_strLine.size())
         return Fail("the deleted rows could not be held for the script");
     return true;
@@ -140,7 +195,11 @@ bool CSqlScriptWriter::FlushSpool()
     for (const std::u16string& note : m_deleted.numbers->Notes(m_deleted.table))
         Log(note);
     m_deleted.numbers.reset();
-    bool ok = Put(BuildCreateTable(*m_pSchema, m_deleted.table, m_dialect) + "\n") && std::fflush(m_pSpool) == 0 &&
+    const bool copy = CopyRows();
+    if (copy)
+        m_analyze.push_back(m_deleted.table.name);
+    bool ok = Put(BuildCreateTable(*m_pSchema, m_deleted.table, m_dialect) + "\n") &&
+              (!copy || PutCopyBegin(m_deleted.copy)) && std::fflush(m_pSpool) == 0 &&
               std::fseek(m_pSpool, 0, SEEK_SET) == 0;
     char buffer[1 << 16];
     while (ok) {
@@ -149,11 +208,11 @@ bool CSqlScriptWriter::FlushSpool()
             ok = !std::ferror(m_pSpool);
             break;
         }
-        ok = Put(std::string(buffer, n));
+        ok = copy ? PutCopyData(std::string_view(buffer, n)) : Put(std::string(buffer, n));
     }
     std::fclose(m_pSpool);
     m_pSpool = nullptr;
-    return ok ? Put("\n") : Fail("the script could not be written");
+    return ok && (!copy || PutCopyEnd()) ? Put("\n") : Fail("the script could not be written");
 }
 
 bool CSqlScriptWriter::EndTable()
@@ -164,7 +223,9 @@ bool CSqlScriptWriter::EndTable()
         for (const std::u16string& note : m_live.numbers->Notes(m_live.table))
             Log(note);
     m_live.numbers.reset();
-    return Put("\n") && FlushSpool();
+    const bool closed = !m_bCopyOpen || PutCopyEnd();
+    m_bCopyOpen = false;
+    return closed && Put("\n") && FlushSpool();
 }
 
 bool CSqlScriptWriter::Finish()
@@ -207,11 +268,18 @@ bool CSqlScriptWriter::Finish()
             tail += "INSERT INTO " + QuoteIdentifier(kRelationshipsTableName) + " VALUES (" + QuoteLiteral(rel.name) +
                     ", " + QuoteLiteral(rel.fromTable) + ", " + QuoteLiteral(JoinNames(rel.fromColumns)) + ", " +
                     QuoteLiteral(rel.toTable) + ", " + QuoteLiteral(JoinNames(rel.toColumns)) + ");\n";
+        // The planner's statistics of the tables loaded, before the first query needs them.
+        if (CopyRows() && !m_analyze.empty()) {
+            tail += "ANALYZE ";
+            for (size_t i = 0; i < m_analyze.size(); ++i)
+                tail += (i > 0 ? ", " : "") + QuoteIdentifier(m_analyze[i]);
+            tail += ";\n";
+        }
         tail += "COMMIT;\n";
     }
     if (!Put(tail))
         return false;
-    if (std::fflush(m_pOut) != 0 || std::ferror(m_pOut))
+    if (m_pOut != nullptr && (std::fflush(m_pOut) != 0 || std::ferror(m_pOut)))
         return Fail("the script could not be written");
     return true;
 }

@@ -39,6 +39,41 @@ std::string Hex(const std::vector<uint8_t>& bytes)
     return out;
 }
 
+void AppendHex(std::string& out, const std::vector<uint8_t>& bytes)
+{
+    static const char kHex[] = "0123456789abcdef";
+    const size_t at = out.size();
+    out.resize(at + bytes.size() * 2);
+    char* p = out.data() + at;
+    for (uint8_t b : bytes) {
+        *p++ = kHex[b >> 4];
+        *p++ = kHex[b & 15];
+    }
+}
+
+// The text appended from `from` on with the characters that COPY's text format gives a meaning
+// escaped; NUL characters dropped. Most texts hold none, and are left as they are.
+void EscapeCopyText(std::string& out, size_t from)
+{
+    size_t i = from;
+    while (i < out.size() && out[i] != '\\' && out[i] != '\t' && out[i] != '\n' && out[i] != '\r' && out[i] != 0)
+        ++i;
+    if (i == out.size())
+        return;
+    const std::string tail = out.substr(i);
+    out.resize(i);
+    for (char c : tail) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case 0: break;
+        default: out.push_back(c);
+        }
+    }
+}
+
 std::string Ascii(std::u16string_view text)
 {
     return std::string(text.begin(), text.end());
@@ -101,4 +136,39 @@ std::string SqlLiteral(const DataValue& value, SqlDialect dialect)
         return QuoteLiteral(value.text);
     }
     return "NULL";
+}
+
+void AppendCopyField(std::string& out, const DataValue& value)
+{
+    switch (value.kind) {
+    case DataKind::Null:
+        out += "\\N";
+        return;
+    case DataKind::Integer:
+        out += std::to_string(value.integer);
+        return;
+    case DataKind::Boolean:
+        out.push_back(value.integer != 0 ? 't' : 'f');
+        return;
+    case DataKind::Real:
+        if (std::isnan(value.real))
+            out += "NaN";
+        else if (std::isinf(value.real))
+            out += value.real < 0 ? "-Infinity" : "Infinity";
+        else
+            out += RealText(value.real);
+        return;
+    case DataKind::Binary:
+        out += "\\\\x";
+        AppendHex(out, value.bytes);
+        return;
+    case DataKind::Decimal:
+    case DataKind::DateTime:
+    case DataKind::Text:
+    case DataKind::Guid:
+        break;
+    }
+    const size_t from = out.size();
+    AppendU16AsUtf8(out, value.text);
+    EscapeCopyText(out, from);
 }

@@ -22,5 +22,11 @@ std::string QuoteLiteral(std::u16string_view text);
 // exact numeric constant; in SQLite the number of SqliteNumberOf, or the text.
 std::string SqlLiteral(const DataValue& value, SqlDialect dialect);
 
+// Appends a value as a field of PostgreSQL's COPY text format: \N for NULL; backslash, tab,
+// newline and carriage return written as \\, \t, \n and \r, so that no value can end its
+// line, its field or the block; bytea as \\x and hex digits (the backslash itself escaped);
+// booleans t and f. NUL characters are left out, as in literals.
+void AppendCopyField(std::string& out, const DataValue& value);
+
 // Number of characters (code points) of a UTF-16 text.
 size_t CodePointCount(std::u16string_view text);

@@ -11,12 +11,13 @@ set -euo pipefail
 # Desktop integration and packaging: desktop-file-utils, appstream and shared-mime-info check
 # and build the desktop files, groff-base and man-db render the manual pages, dpkg-dev and file
 # let CPack compute the package's dependencies. SQLite (library and shell) and the PostgreSQL
-# server serve the saving of recovered data and its tests. libssl-dev (OpenSSL's libcrypto) decrypts
+# server serve the saving of recovered data and its tests; libpq-dev (the PostgreSQL client
+# library) loads recovered data straight into a server. libssl-dev (OpenSSL's libcrypto) decrypts
 # files encrypted with a password. bash-completion runs the command
 # line's completion script in its test.
 packages=(cmake ninja-build g++ libc6-dev make pkg-config libgtest-dev googletest qt6-base-dev libgl-dev python3 locales
           desktop-file-utils appstream shared-mime-info groff-base man-db dpkg-dev file
-          libsqlite3-dev sqlite3 postgresql bash-completion libssl-dev "$@")
+          libsqlite3-dev sqlite3 postgresql libpq-dev bash-completion libssl-dev "$@")
 
 # The value-format tests run under a locale with a decimal comma, to show that no text
 # follows the process locale.

@@ -50,7 +50,9 @@ TEST(ExportObjects, SqliteAndScriptGetTheObjectAndModuleTables)
     ASSERT_EQ(Save(session, folder / "out.sql", ExportFormat::SqlScript), ExportResult::Done);
     const std::string script = FileText(folder / "out.sql");
     EXPECT_NE(script.find("CREATE TABLE \"pagelens_modules\""), std::string::npos);
-    EXPECT_NE(script.find("INSERT INTO \"pagelens_objects\" VALUES ('module', 'DemoModule'"), std::string::npos);
+    EXPECT_NE(script.find("COPY \"pagelens_objects\" (\"kind\", \"name\", \"created\", \"modified\") FROM stdin;\n"),
+              std::string::npos);
+    EXPECT_NE(script.find("\nmodule\tDemoModule\t"), std::string::npos);
 }
 
 TEST(ExportObjects, CsvFolderGetsVbaAndPlainFilesGetNothing)

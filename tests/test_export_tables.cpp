@@ -75,7 +75,7 @@ struct Saved {
 };
 
 Saved SaveOrders(const CTempFolder& folder, const std::string& name, ExportFormat format, SqlDialect dialect,
-                 bool includeDeleted)
+                 bool includeDeleted, bool insertRows = false)
 {
     CScanSession scan(OrdersFile(), kAdvancedShowDeleted);
     EXPECT_TRUE(scan.accepted);
@@ -86,6 +86,7 @@ Saved SaveOrders(const CTempFolder& folder, const std::string& name, ExportForma
     request.format = format;
     request.dialect = dialect;
     request.includeDeleted = includeDeleted;
+    request.insertRows = insertRows;
     EXPECT_EQ(save.SaveDatabase(request), ExportResult::Done) << save.Error();
     return {request.outPath, scan.ui.m_logLines};
 }
@@ -168,21 +169,35 @@ TEST(ExportTables, FoldersAndPostgreSqlScriptsSplitTheRowsToo)
     EXPECT_EQ(ParseCsvText(ReadFileText(csv.path + "/Table 2 (deleted rows).csv")),
               (SqlRows{{"OrderID", "Freight", "pagelens_status"}, {"2", "123456789012.3456", "Deleted Record"}}));
 
-    const Saved pg = SaveOrders(folder, "orders-pg.sql", ExportFormat::SqlScript, SqlDialect::PostgreSql, true);
-    const std::string text = ReadFileText(pg.path);
     // The table of deleted rows follows the live rows: its CREATE TABLE, then its rows; the
-    // numbers stay exact numeric constants.
-    const size_t liveRow = text.find("INSERT INTO \"Table 2\" VALUES (4, 100.0000);");
-    const size_t create = text.find("CREATE TABLE \"Table 2 (deleted rows)\" (\n  \"OrderID\" integer,\n"
-                                    "  \"Freight\" numeric(19,4),\n  \"pagelens_status\" text\n);");
-    const size_t deletedRow =
-        text.find("INSERT INTO \"Table 2 (deleted rows)\" VALUES (2, 123456789012.3456, 'Deleted Record');");
-    ASSERT_NE(liveRow, std::string::npos);
-    ASSERT_NE(create, std::string::npos);
-    ASSERT_NE(deletedRow, std::string::npos);
-    EXPECT_LT(liveRow, create);
-    EXPECT_LT(create, deletedRow);
-    EXPECT_FALSE(HasLine(pg.log, kLongFreightNote));
+    // numbers stay exact numeric constants. In both forms of the script: INSERT and COPY.
+    const struct {
+        bool inserts;
+        const char* liveRow;
+        const char* deletedRow;
+    } forms[] = {
+        {true, "INSERT INTO \"Table 2\" VALUES (4, 100.0000);",
+         "INSERT INTO \"Table 2 (deleted rows)\" VALUES (2, 123456789012.3456, 'Deleted Record');"},
+        {false, "\n4\t100.0000\n\\.\n",
+         "COPY \"Table 2 (deleted rows)\" (\"OrderID\", \"Freight\", \"pagelens_status\") FROM stdin;\n"
+         "2\t123456789012.3456\tDeleted Record\n\\.\n"},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.inserts);
+        const Saved pg = SaveOrders(folder, form.inserts ? "orders-pg.sql" : "orders-copy.sql", ExportFormat::SqlScript,
+                                    SqlDialect::PostgreSql, true, form.inserts);
+        const std::string text = ReadFileText(pg.path);
+        const size_t liveRow = text.find(form.liveRow);
+        const size_t create = text.find("CREATE TABLE \"Table 2 (deleted rows)\" (\n  \"OrderID\" integer,\n"
+                                        "  \"Freight\" numeric(19,4),\n  \"pagelens_status\" text\n);");
+        const size_t deletedRow = text.find(form.deletedRow);
+        ASSERT_NE(liveRow, std::string::npos);
+        ASSERT_NE(create, std::string::npos);
+        ASSERT_NE(deletedRow, std::string::npos);
+        EXPECT_LT(liveRow, create);
+        EXPECT_LT(create, deletedRow);
+        EXPECT_FALSE(HasLine(pg.log, kLongFreightNote));
+    }
 }
 
 // A deleted row that repeats the primary key of a live one leaves the key unique: it is not a
@@ -237,6 +252,7 @@ TEST(ExportTables, ADeletedRowRepeatingTheKeyLeavesItUnique)
         FILE* out = std::fopen(path.c_str(), "wb");
         ASSERT_NE(out, nullptr);
         CSqlScriptWriter writer(out, dialect);
+        writer.SetInsertRows(true);
         feed(writer, dialect == SqlDialect::Sqlite);
         std::fclose(out);
     }

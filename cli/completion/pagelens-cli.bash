@@ -64,7 +64,7 @@ _pagelens_cli()
         sql | tree) options="$scan_options --hide-deleted" ;;
         scan) options="$scan_options --hide-deleted --save-log" ;;
         schema) options="$scan_options --hide-deleted --dialect" ;;
-        export) options="$scan_options --hide-deleted --format --dialect --force" ;;
+        export) options="$scan_options --hide-deleted --format --dialect --inserts --schema --force" ;;
         objects) options="$scan_options --hide-deleted --format" ;;
         vba) options="$scan_options --format --force --crlf" ;;
         *) return ;;

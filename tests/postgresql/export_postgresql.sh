@@ -3,8 +3,9 @@
 # own: initdb in a temporary folder (without waiting for the disk), a Unix socket in that
 # folder, no TCP port, one database. Each bundled file's script loads into a schema of its own
 # (the script names its tables without a schema, so the search path places them), all files
-# side by side, and must load with ON_ERROR_STOP and give as many rows as the save wrote, and
-# a few values are compared with their known texts. The server is stopped and the folder
+# side by side, in both of its forms (COPY blocks, and --inserts into a second schema), and
+# must load with ON_ERROR_STOP and give as many rows as the save wrote, the same rows in both
+# forms; a few values are compared with their known texts. The server is stopped and the folder
 # removed at the end, whatever happened.
 #
 # Usage: export_postgresql.sh PAGELENS_CLI TEST_DATA_FOLDER
@@ -45,8 +46,13 @@ psql_run() {
   PGOPTIONS="-c search_path=$schema" "$bin/psql" -X -q -h "$work" -U pagelens -d postgres -v ON_ERROR_STOP=1 "$@"
 }
 
-# load_file FILE: the export of one file, loaded into its own schema, and its rows counted.
-# Prints what failed and returns 1 when something did.
+# table_digests SCHEMA: per table of SCHEMA, its name and a digest of its rows in a fixed order.
+table_digests() {
+  psql_run "$1" -At -c "SELECT table_name || ' ' || (xpath('/row/c/text()', query_to_xml(format('SELECT md5(coalesce(string_agg(x::text, chr(10) ORDER BY x::text), %L)) AS c FROM %I.%I x', '', table_schema, table_name), false, true, '')))[1]::text FROM information_schema.tables WHERE table_schema = '$1' ORDER BY table_name"
+}
+
+# load_file FILE: the export of one file, loaded into its own schema in both forms, and its
+# rows counted and compared. Prints what failed and returns 1 when something did.
 load_file() {
   local file=$1
   local name schema saved loaded
@@ -54,6 +60,13 @@ load_file() {
   schema=$(echo "${name%.*}" | tr 'A-Z' 'a-z' | tr -c 'a-z0-9\n' '_')
   mkdir -p "$work/$schema"
   cp "$file" "$work/$schema/$name"
+  if ! "$cli" export "$work/$schema/$name" "$work/$schema/inserts.sql" --inserts 2>/dev/null ||
+     ! psql_run "${schema}_inserts" -c "CREATE SCHEMA \"${schema}_inserts\"" -f "$work/$schema/inserts.sql" \
+       >"$work/$schema/psql-inserts.txt" 2>&1; then
+    echo "FAIL $name: the --inserts script did not load:" >&2
+    cat "$work/$schema/psql-inserts.txt" >&2
+    return 1
+  fi
   if ! "$cli" export "$work/$schema/$name" "$work/$schema/out.sql" 2>"$work/$schema/log.txt"; then
     echo "FAIL $name: the export failed:" >&2
     cat "$work/$schema/log.txt" >&2
@@ -69,6 +82,10 @@ load_file() {
   loaded=$(psql_run "$schema" -At -c "SELECT coalesce(sum((xpath('/row/c/text()', query_to_xml(format('SELECT count(*) AS c FROM %I.%I', table_schema, table_name), false, true, '')))[1]::text::bigint), 0) FROM information_schema.tables WHERE table_schema = '$schema' AND table_name NOT IN ('pagelens_queries', 'pagelens_relationships')")
   if [ "$saved" != "$loaded" ]; then
     echo "FAIL $name: $loaded rows in PostgreSQL, $saved saved" >&2
+    return 1
+  fi
+  if [ "$(table_digests "$schema")" != "$(table_digests "${schema}_inserts")" ]; then
+    echo "FAIL $name: the COPY and --inserts scripts load different rows" >&2
     return 1
   fi
 }
@@ -108,6 +125,45 @@ check querytestv2000 "SELECT count(*) >= 9 FROM pagelens_queries" t
 # A deleted row is kept with its mark, in a table of its own.
 check deltestv2000_rowdeleted "SELECT count(*) FROM \"Table (deleted rows)\" WHERE pagelens_status = 'Deleted Record'" 1
 check deltestv2000_rowdeleted "SELECT count(*) FROM information_schema.columns WHERE table_schema = 'deltestv2000_rowdeleted' AND table_name = 'Table' AND column_name = 'pagelens_status'" 0
+
+# Straight into the server through libpq: the rows of a file equal those of its script; a
+# second load stops at the first table that exists and leaves the schema as it was; --force
+# replaces the tables in the same transaction.
+uri="postgresql:///postgres?host=$work&user=pagelens"
+direct() {
+  "$cli" export "$work/deltestv2000/delTestV2000.mdb" "$uri" "$@" 2>"$work/direct.txt"
+}
+if ! direct --schema direct; then
+  echo "FAIL the direct load failed:" >&2
+  cat "$work/direct.txt" >&2
+  failures=$((failures + 1))
+elif [ "$(table_digests direct)" != "$(table_digests deltestv2000)" ]; then
+  echo "FAIL the direct load differs from the script" >&2
+  failures=$((failures + 1))
+fi
+before=$(table_digests direct)
+if PGOPTIONS="-c search_path=direct" direct || ! grep -q 'exists already' "$work/direct.txt"; then
+  echo "FAIL a load over existing tables did not stop with its reason" >&2
+  failures=$((failures + 1))
+fi
+psql_run direct -c 'DELETE FROM "Table"'
+if ! PGOPTIONS="-c search_path=direct" direct --force || [ "$(table_digests direct)" != "$before" ]; then
+  echo "FAIL --force did not replace the tables" >&2
+  cat "$work/direct.txt" >&2
+  failures=$((failures + 1))
+fi
+
+# A failure in the middle of a load (here a trigger that refuses the table of deleted rows,
+# made after the rows of "Table" went in) rolls everything back: no schema, no table.
+psql_run public -c "CREATE FUNCTION refuse() RETURNS event_trigger LANGUAGE plpgsql AS \$\$ BEGIN IF EXISTS (SELECT 1 FROM pg_event_trigger_ddl_commands() WHERE object_identity LIKE '%deleted rows%') THEN RAISE EXCEPTION 'refused'; END IF; END \$\$" \
+  -c "CREATE EVENT TRIGGER refuse ON ddl_command_end EXECUTE FUNCTION refuse()"
+if direct --schema halfway || ! grep -q 'refused' "$work/direct.txt" ||
+   [ "$(psql_run public -At -c "SELECT count(*) FROM pg_namespace WHERE nspname = 'halfway'")" != 0 ]; then
+  echo "FAIL a load that failed halfway was not rolled back" >&2
+  cat "$work/direct.txt" >&2
+  failures=$((failures + 1))
+fi
+psql_run public -c "DROP EVENT TRIGGER refuse"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)" >&2
