@@ -41,7 +41,6 @@ void AddTable(ExportSchema& schema, const char16_t* name, std::vector<ExportColu
     // A user table of the same name keeps it; this one takes " (2)".
     table.name = UniqueName(name, taken);
     table.page = -1;
-    table.tableColumns = static_cast<int>(columns.size());
     table.columns = std::move(columns);
     schema.tables.push_back(std::move(table));
 }
