@@ -24,6 +24,8 @@
 #include "catalog/ScanResult.h"
 #include "catalog/ScanSelection.h"
 #include "vba/StorageTree.h"
+#include "catalog/ComplexColumns.h"
+#include "reader/DataValue.h"
 #include "vba/VbaProject.h"
 
 // One table of the table list as the listing builds it: its table-definition page, its name
@@ -219,6 +221,15 @@ public:
     // The VBA project of the scanned file, read at the first call after a scan (on the caller's
     // thread, while no worker runs) and kept until the next scan.
     const VbaProject& FileVbaProject();
+    // The complex columns (attachments, multi-value fields, version histories) that
+    // MSysComplexColumns links to their flat tables, read at the first call after a scan (on
+    // the caller's thread, while no worker runs) and kept until the next scan.
+    const std::vector<ComplexColumnLink>& FileComplexColumns();
+    // Walks the live rows of a complex column's flat table, each as the values of its columns
+    // with the owning row's key; `visit` returns false to end the walk. Makes the flat table
+    // the reader's current one. Returns the rows visited.
+    int64_t WalkFlatRows(const ComplexColumnLink& link,
+                         const std::function<bool(int32_t key, std::vector<DataValue>& values)>& visit);
     // The source of the module of a clicked form, report or module: its text and line count;
     // a module without stored source shows why. 0 when the object has no module.
     int ShowObjectSource(const TreeNodeData& tag);
@@ -247,6 +258,8 @@ public:
     int32_t m_nAccessStoragePage = 0;
     int32_t m_nAccessObjectsPage = 0;
     int32_t m_nModules97Page = 0;
+    // MSysComplexColumns' table-definition page (0: none).
+    int32_t m_nComplexColumnsPage = 0;
 
 private:
     // ---- scan driver and record view helpers ----
@@ -354,6 +367,7 @@ private:
     TreeItem m_queriesRoot = 0;
     TreeItem m_relationshipsRoot = 0;
     std::unique_ptr<VbaProject> m_pVbaProject;  // read by FileVbaProject
+    std::unique_ptr<std::vector<ComplexColumnLink>> m_pComplexColumns;  // read by FileComplexColumns
     std::string m_strRunPath;       // the path copied at Open for the scan worker
     TreeItem m_clickedItem = 0;     // the item of the last click
     int m_nStatusColumn = -1;       // list column of the deleted-row marks, -1 when absent

@@ -49,7 +49,7 @@ struct ObjectRow {
 void CFrameCore::ListObjects()
 {
     m_result.objects.clear();
-    m_nAccessStoragePage = m_nAccessObjectsPage = m_nModules97Page = 0;
+    m_nAccessStoragePage = m_nAccessObjectsPage = m_nModules97Page = m_nComplexColumnsPage = 0;
     if (!m_pReader)
         return;
     MdbParent& reader = *m_pReader;
@@ -106,6 +106,8 @@ void CFrameCore::ListObjects()
                     m_nAccessObjectsPage = row.object.id;
                 else if (row.object.name == u"MSysModules2")
                     m_nModules97Page = row.object.id;
+                else if (row.object.name == u"MSysComplexColumns")
+                    m_nComplexColumnsPage = row.object.id;
                 return;
             }
             if (KindOfType(type, row.object.kind))

@@ -201,6 +201,7 @@ int CFrameCore::ScanWorker()
     m_relationshipTags.clear();
     m_ui.TreeDeleteAll();
     m_pVbaProject.reset();
+    m_pComplexColumns.reset();
     m_tablesRoot = m_ui.TreeInsertFirst(TREE_ROOT, u"Tables");
 
     ClearRecordList(CurrentColumnCount() + 1);

@@ -251,7 +251,7 @@ CliParse ParseCliOptions(const Args& args, const CliCommand& command, CliOptions
         UsageError(command.name, problem);
         return CliParse::Usage;
     }
-    if (options.positional.size() < command.positionals.size()) {
+    if (options.positional.size() + command.optionalPositionals < command.positionals.size()) {
         UsageError(command.name, std::string("missing ") + command.positionals[options.positional.size()]);
         return CliParse::Usage;
     }

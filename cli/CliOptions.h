@@ -53,6 +53,7 @@ struct CliCommand {
     std::string help;                      // the whole --help text
     std::vector<const char*> positionals;  // names of the arguments, in order ("FILE", "TABLE")
     unsigned groups = 0;
+    size_t optionalPositionals = 0;        // how many of the last positionals may be left out
 };
 
 // Done: --help or --version was answered on standard output. Usage: a usage error went to

@@ -13,4 +13,5 @@ int RunScanCommand(const Args& args);
 int RunTreeCommand(const Args& args);
 int RunTablesCommand(const Args& args);
 int RunRecordsCommand(const Args& args);
+int RunExtractCommand(const Args& args);
 int RunSqlCommand(const Args& args);

@@ -27,6 +27,7 @@ const Command kCommands[] = {
     {"schema", RunSchemaCommand, "the DDL of the export: tables, keys, indexes and foreign keys"},
     {"objects", RunObjectsCommand, "the forms, reports, macros and modules, with their dates"},
     {"vba", RunVbaCommand, "the source of every VBA module, as .bas and .cls files"},
+    {"extract", RunExtractCommand, "the attachments and OLE objects as the files they hold"},
 };
 
 void PrintUsage()
