@@ -9,7 +9,7 @@ _pagelens_cli()
     local cur prev words cword split= was_split=
     _init_completion -s || return
 
-    local commands="info tables records sql tree scan schema export objects vba"
+    local commands="info tables records sql tree scan schema export objects vba extract"
     local scan_options="--mode --file-version --system-tables --code-page --password-file --help --version"
 
     if ((cword == 1)); then
@@ -51,7 +51,7 @@ _pagelens_cli()
         --save-log | --password-file)
             _filedir
             return ;;
-        --null | --delimiter)
+        --null | --delimiter | --schema)
             return ;;
     esac
     [[ $split == true || $was_split ]] && return
@@ -67,6 +67,7 @@ _pagelens_cli()
         export) options="$scan_options --hide-deleted --format --dialect --inserts --schema --force" ;;
         objects) options="$scan_options --hide-deleted --format" ;;
         vba) options="$scan_options --format --force --crlf" ;;
+        extract) options="$scan_options --hide-deleted --force" ;;
         *) return ;;
     esac
 
@@ -79,7 +80,7 @@ _pagelens_cli()
             ended=1
         elif [[ ! $ended && $w == -* ]]; then
             case $w in
-                --mode | --file-version | --code-page | --password-file | --format | --values | --binary | --save-log | --null | --delimiter | --dialect) ((i++)) ;;
+                --mode | --file-version | --code-page | --password-file | --format | --values | --binary | --save-log | --null | --delimiter | --dialect | --schema) ((i++)) ;;
             esac
         else
             arguments+=("$w")
@@ -96,11 +97,12 @@ _pagelens_cli()
         _filedir '@(mdb|MDB|accdb|ACCDB|mde|MDE|accde|ACCDE)'
         return
     fi
-    if ((${#arguments[@]} == 1)) && [[ $command == export || $command == vba ]]; then
+    if ((${#arguments[@]} == 1)) && [[ $command == export || $command == vba || $command == extract ]]; then
         _filedir
         return
     fi
-    if ((${#arguments[@]} >= 1)) && [[ $command == schema ]] || { ((${#arguments[@]} == 1)) && [[ $command == records || $command == sql ]]; }; then
+    if ((${#arguments[@]} >= 1)) && [[ $command == schema ]] || { ((${#arguments[@]} == 1)) && [[ $command == records || $command == sql ]]; } ||
+        { ((${#arguments[@]} == 2)) && [[ $command == extract ]]; }; then
         local file=${arguments[0]}
         file=${file/#\~/$HOME}
         local listing=

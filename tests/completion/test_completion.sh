@@ -40,7 +40,7 @@ expect() {
 }
 
 # Every command takes --code-page, with the code pages that the reader converts and 1252.
-for command in info tables records sql tree scan schema export objects vba; do
+for command in info tables records sql tree scan schema export objects vba extract; do
     expect "pagelens-cli $command f.mdb --code" "--code-page"
 done
 expect "pagelens-cli records f.mdb --code-page " "874 932 936 949 950 1250 1251 1252 1253 1254 1255 1256 1257 1258"
@@ -51,6 +51,8 @@ expect "pagelens-cli records f.mdb --code-page=93" "932 936"
 expect "pagelens-cli o" "objects"
 expect "pagelens-cli objects f.mdb --format " "text json"
 expect "pagelens-cli vba f.mdb out --c" "--code-page --crlf"
+expect "pagelens-cli ex" "export extract"
+expect "pagelens-cli extract f.mdb out --f" "--file-version --force"
 
 [[ $failures == 0 ]] || exit 1
 echo "completion: all cases pass"
