@@ -154,10 +154,11 @@ if ! PGOPTIONS="-c search_path=direct" direct --force || [ "$(table_digests dire
 fi
 
 # A failure in the middle of a load (here a trigger that refuses the table of deleted rows,
-# made after the rows of "Table" went in) rolls everything back: no schema, no table.
+# made after the rows of "Table" went in: the copy with a row marked deleted has one) rolls
+# everything back: no schema, no table.
 psql_run public -c "CREATE FUNCTION refuse() RETURNS event_trigger LANGUAGE plpgsql AS \$\$ BEGIN IF EXISTS (SELECT 1 FROM pg_event_trigger_ddl_commands() WHERE object_identity LIKE '%deleted rows%') THEN RAISE EXCEPTION 'refused'; END IF; END \$\$" \
   -c "CREATE EVENT TRIGGER refuse ON ddl_command_end EXECUTE FUNCTION refuse()"
-if direct --schema halfway || ! grep -q 'refused' "$work/direct.txt" ||
+if "$cli" export "$deleted_copy" "$uri" --schema halfway 2>"$work/direct.txt" || ! grep -q 'refused' "$work/direct.txt" ||
    [ "$(psql_run public -At -c "SELECT count(*) FROM pg_namespace WHERE nspname = 'halfway'")" != 0 ]; then
   echo "FAIL a load that failed halfway was not rolled back" >&2
   cat "$work/direct.txt" >&2
