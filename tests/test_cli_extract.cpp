@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "export/StoredFiles.h"
 #include "tests/support/CliRun.h"
@@ -50,9 +49,12 @@ TEST(CliExtract, AttachmentsComeOutAsTheStoredFiles)
     // The flat table's rows, in key order: owner key 2 (row2) twice, then 4 (row4).
     const CliRun flat = RunCli("records " + file + " " + kFlatAttachments + " --values data --format json");
     std::vector<std::string> expected;
-    const std::regex data("\"FileData\": \"([0-9A-F]+)\"");
-    for (auto it = std::sregex_iterator(flat.out.begin(), flat.out.end(), data); it != std::sregex_iterator(); ++it)
-        expected.push_back(FileFromHex((*it)[1]));
+    const std::string key = "\"FileData\": \"";
+    for (size_t at = flat.out.find(key); at != std::string::npos; at = flat.out.find(key, at)) {
+        at += key.size();
+        const size_t end = flat.out.find_first_not_of("0123456789ABCDEF", at);
+        expected.push_back(FileFromHex(flat.out.substr(at, end == std::string::npos ? std::string::npos : end - at)));
+    }
     ASSERT_EQ(expected.size(), 3u);
     EXPECT_EQ(FileText(out / "Table1/attach-data/row2/test_data.txt"), expected[0]);
     EXPECT_EQ(FileText(out / "Table1/attach-data/row2/test_data2.txt"), expected[1]);
