@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 
 #include "tests/support/VbaImages.h"
 #include "vba/CompoundFile.h"
@@ -80,7 +83,7 @@ TEST(CompoundFile, DamageEndsTheStreamWithALogLine)
          true},
         {"a stated size beyond the file", [&](Bytes& b, const CompoundImage&) { Set32(b, dirEntry(3, 0x78), 0x7FFFFFFF); },
          false},
-        {"the file cut in the stream", [&](Bytes& b, const CompoundImage&) { b.resize(b.size() - 1000); }, true},
+        {"the file cut in the stream", [&](Bytes& b, const CompoundImage&) { b.erase(b.end() - std::min<std::ptrdiff_t>(1000, std::ssize(b)), b.end()); }, true},
         {"a sibling that points to itself", [&](Bytes& b, const CompoundImage&) { Set32(b, dirEntry(3, 0x48), 3); },
          false},
         {"a child that points to its parent", [&](Bytes& b, const CompoundImage&) { Set32(b, dirEntry(1, 0x4C), 1); },

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 
@@ -77,7 +80,7 @@ TEST(VbaProject, DamagedOrMissingDirFallsBackToTheStreams)
         // The container cut after the first module's records: the second is searched for.
         {"dir cut after the first module", [](StorageNode& s) {
              Bytes& dir = Stream(s, u"dir")->bytes;
-             dir.resize(dir.size() - 150); }, 1},
+             dir.erase(dir.end() - std::min<std::ptrdiff_t>(150, std::ssize(dir)), dir.end()); }, 1},
     };
     for (const DirDamage& c : cases) {
         StorageNode storage = VbaStorageImage({{"Module1", kModule1}, {"Form_Orders", kForm}}, PCode());
@@ -106,7 +109,7 @@ TEST(VbaProject, TruncatedModuleStreamGivesWhatItHolds)
         longSource += "Debug.Print " + std::to_string(i) + "\r\n";
     StorageNode storage = VbaStorageImage({{"Module1", longSource}}, PCode());
     Bytes& stream = Stream(storage, u"STREAM0")->bytes;
-    stream.resize(stream.size() - 2000);
+    stream.erase(stream.end() - std::min<std::ptrdiff_t>(2000, std::ssize(stream)), stream.end());
     const VbaProject project = ReadVbaProject(storage);
     ASSERT_EQ(project.modules.size(), 1u);
     const VbaModule& module = project.modules[0];
