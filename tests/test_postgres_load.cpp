@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "export/PostgresLoad.h"
+#include "export/PostgresUri.h"
 #include "export/RecoveredDataExport.h"
 
 namespace {
@@ -26,6 +27,24 @@ TEST(PostgresLoad, ServerUrisAndTheirDisplayForm)
     }
     for (const char* other : {"out.sql", "postgresql.sqlite", "dir/postgres://x"})
         EXPECT_FALSE(IsPostgresUri(other)) << other;
+}
+
+TEST(PostgresLoad, UriRememberedWithoutItsPassword)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"postgresql://u@h:5432/db", "postgresql://u@h:5432/db"},
+        {"postgres://u:s3cret@h/db", "postgres://u@h/db"},
+        {"postgresql://u:p@ss@h/db?sslmode=require", "postgresql://u@h/db?sslmode=require"},
+        {"postgresql://u:@h", "postgresql://u@h"},
+        {"postgresql:///db?host=/run/pg&password=s3cret&user=u", "postgresql:///db?host=/run/pg&user=u"},
+        {"postgresql://h/db?user=u&password=s3cret", "postgresql://h/db?user=u"},
+        {"postgresql://h/db?password=s3cret", "postgresql://h/db"},
+        {"postgresql://u:a:b@h/db?password=x&password=y", "postgresql://u@h/db"},
+        {"postgresql://h/db?passwordless=1", "postgresql://h/db?passwordless=1"},
+        {"postgresql://", "postgresql://"},
+    };
+    for (const auto& [uri, kept] : cases)
+        EXPECT_EQ(PostgresUriWithoutPassword(uri), kept) << uri;
 }
 
 TEST(PostgresLoad, AnUnreachableServerFailsWithItsReason)

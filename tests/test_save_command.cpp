@@ -177,7 +177,7 @@ TEST(SaveCommand, DefaultTargets)
         {"/data/shop.mdb", 0, "/data/shop.sqlite"},   {"/data/shop.accdb", 1, "/data/shop.sql"},
         {"/data/shop.mdb", 2, "/data/shop.sql"},      {"/data/shop.mdb", 3, "/data/shop-csv"},
         {"/data/shop.mdb", 4, "/data/shop-tsv"},      {"/data.d/shop", 0, "/data.d/shop.sqlite"},
-        {"/data/.hidden", 0, "/data/.hidden.sqlite"},
+        {"/data/.hidden", 0, "/data/.hidden.sqlite"}, {"/data/shop.mdb", 5, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DefaultSavePath(c.database, c.format), c.target) << c.database << " " << c.format;

@@ -1,7 +1,9 @@
 // "Save Recovered Data..." of the application menu: enabled only after a scan and while no work
 // runs, the dialog driven like a user, the save on the worker with its closing message, the
-// Yes/No question before an existing target is replaced, "Include deleted records", and the
-// Folder List's check boxes choosing what is saved.
+// Yes/No question before an existing target is replaced, "Include deleted records", the
+// Folder List's check boxes choosing what is saved, and the PostgreSQL server target (its
+// fields, "Test connection" off the user-interface thread, the URI remembered without any
+// password).
 
 #include <QAction>
 #include <QCheckBox>
@@ -12,6 +14,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -52,6 +55,9 @@ private:
         QCoreApplication::processEvents();
         return accepted;
     }
+
+    // The server target's index in the format list.
+    static int ServerFormat() { return 5; }
 
 private slots:
     void init()
@@ -223,10 +229,10 @@ private slots:
     void FormatChoosesTheDefaultTarget()
     {
         CSaveDataDialog dialog(QStringLiteral("/data/shop.mdb"), true, nullptr);
-        QCOMPARE(dialog.FormatList()->count(), 5);
+        QCOMPARE(dialog.FormatList()->count(), 6);
         const QStringList labels{QStringLiteral("SQLite database"), QStringLiteral("SQL script for PostgreSQL"),
                                  QStringLiteral("SQL script for SQLite"), QStringLiteral("CSV folder"),
-                                 QStringLiteral("TSV folder")};
+                                 QStringLiteral("TSV folder"), QStringLiteral("PostgreSQL server")};
         for (int i = 0; i < labels.size(); ++i)
             QCOMPARE(dialog.FormatList()->itemText(i), labels[i]);
         QVERIFY(dialog.IncludeDeletedCheck()->isChecked());
@@ -246,6 +252,117 @@ private slots:
         QCOMPARE(dialog.Request().includeDeleted, std::optional<bool>(true));
         dialog.PathEdit()->clear();
         QVERIFY(!dialog.OkButton()->isEnabled());
+    }
+
+    void ServerTargetUsesItsOwnFields()
+    {
+        CSaveDataDialog dialog(QStringLiteral("/data/shop.mdb"), false, nullptr);
+        QCOMPARE(dialog.FormatList()->itemText(ServerFormat()), QStringLiteral("PostgreSQL server"));
+        QCOMPARE(dialog.PasswordEdit()->echoMode(), QLineEdit::Password);
+        dialog.ConnectionEdit()->setText(QStringLiteral("postgresql://me@db.example/shop"));
+        for (int format = 0; format < dialog.FormatList()->count(); ++format) {
+            dialog.FormatList()->setCurrentIndex(format);
+            const bool server = format == ServerFormat();
+            const QWidget* fileFields[] = {dialog.PathEdit(), dialog.BrowseButton()};
+            const QWidget* serverFields[] = {dialog.ConnectionEdit(), dialog.TestConnectionButton(), dialog.PasswordEdit(),
+                                             dialog.SchemaEdit(), dialog.ReplaceTablesCheck()};
+            for (const QWidget* field : fileFields)
+                QVERIFY2(field->isEnabled() == !server, qPrintable(field->objectName()));
+            for (const QWidget* field : serverFields)
+                QVERIFY2(field->isEnabled() == server, qPrintable(field->objectName()));
+            QVERIFY(dialog.IncludeDeletedCheck()->isEnabled());
+            QVERIFY(dialog.OkButton()->isEnabled());
+        }
+        // The server leaves the file target as the last file format made it, and a file format
+        // chosen again still follows from there.
+        QCOMPARE(dialog.PathEdit()->text(), QStringLiteral("/data/shop-tsv"));
+        dialog.FormatList()->setCurrentIndex(0);
+        QCOMPARE(dialog.PathEdit()->text(), QStringLiteral("/data/shop.sqlite"));
+
+        dialog.FormatList()->setCurrentIndex(ServerFormat());
+        dialog.SchemaEdit()->setText(QStringLiteral(" recovered "));
+        dialog.PasswordEdit()->setText(QStringLiteral("s3cret"));
+        dialog.ReplaceTablesCheck()->setChecked(true);
+        const ExportRequest request = dialog.Request();
+        QCOMPARE(request.format, ExportFormat::PostgresServer);
+        QCOMPARE(request.outPath, std::string("postgresql://me@db.example/shop"));
+        QCOMPARE(request.schemaName, std::string("recovered"));
+        QCOMPARE(request.password, std::string("s3cret"));
+        QVERIFY(request.force);
+        // Only a postgresql:// or postgres:// URI is a connection.
+        for (const char* text : {"", "host=db.example dbname=shop", "/data/shop.sqlite"}) {
+            dialog.ConnectionEdit()->setText(QString::fromUtf8(text));
+            QVERIFY2(!dialog.OkButton()->isEnabled() && !dialog.TestConnectionButton()->isEnabled(), text);
+        }
+        dialog.ConnectionEdit()->setText(QStringLiteral("postgres://db.example/shop"));
+        QVERIFY(dialog.OkButton()->isEnabled() && dialog.TestConnectionButton()->isEnabled());
+    }
+
+    void TestConnectionAnswersFromAnotherThread()
+    {
+        CSaveDataDialog dialog(QStringLiteral("/data/shop.mdb"), false, nullptr);
+        dialog.FormatList()->setCurrentIndex(ServerFormat());
+        dialog.ConnectionEdit()->setText(QStringLiteral("postgresql:///shop?host=/nonexistent-pagelens&user=me"));
+        dialog.PasswordEdit()->setText(QStringLiteral("s3cret"));
+        m_env.Reset();
+        QTest::mouseClick(dialog.TestConnectionButton(), Qt::LeftButton);
+        // The click returns at once; the answer comes later, through the event loop.
+        QVERIFY(!dialog.TestConnectionButton()->isEnabled());
+        QVERIFY(m_env.MessageTexts().isEmpty());
+        QTRY_COMPARE(m_env.MessageTexts().size(), 1);
+        const QString message = m_env.MessageTexts().constFirst();
+        QVERIFY2(message.startsWith(QStringLiteral("Connection failed: ")) && message.contains(QStringLiteral("nonexistent-pagelens")),
+                 qPrintable(message));
+        QVERIFY(!message.contains(QStringLiteral("s3cret")));
+        QVERIFY(dialog.TestConnectionButton()->isEnabled());
+    }
+
+    void ServerSaveKeepsNoPassword()
+    {
+        // A server that cannot be reached: the save fails at once, and neither the password
+        // field nor the one in the URI goes anywhere.
+        QVERIFY(ScanThroughDialog(*m_frame, TestFile("delTestV2000.mdb")));
+        const QString uri =
+            QStringLiteral("postgresql://me:urisecret@localhost/shop?host=/nonexistent-pagelens&password=urisecret");
+        WithNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<CSaveDataDialog*>(modal);
+            if (dialog == nullptr)
+                return;
+            dialog->FormatList()->setCurrentIndex(ServerFormat());
+            dialog->ConnectionEdit()->setText(uri);
+            dialog->PasswordEdit()->setText(QStringLiteral("fieldsecret"));
+            QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+        });
+        m_env.Reset();
+        m_frame->UpdateCommandUi();
+        m_frame->Ribbon()->SaveDataAction()->trigger();
+        m_frame->WaitForWorker();
+        QCoreApplication::processEvents();
+
+        const QStringList texts = m_env.MessageTexts();
+        QVERIFY2(texts.size() == 1 && texts[0].startsWith(QStringLiteral(
+                                          "Recovered data could not be saved: postgresql://me:***@localhost/shop?")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+        QSettings settings;
+        settings.sync();
+        QCOMPARE(settings.value(QStringLiteral("PostgresConnection")).toString(),
+                 QStringLiteral("postgresql://me@localhost/shop?host=/nonexistent-pagelens"));
+        QFile stored(settings.fileName());
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray bytes = stored.readAll();
+        QString log;
+        for (const std::u16string& line : m_frame->LogLines())
+            log += QString::fromStdU16String(line) + QLatin1Char('\n');
+        for (const char* secret : {"urisecret", "fieldsecret"}) {
+            QVERIFY2(!bytes.contains(secret), secret);
+            QVERIFY2(!log.contains(QLatin1String(secret)), secret);
+            QVERIFY2(!texts[0].contains(QLatin1String(secret)), secret);
+        }
+
+        // The next dialog offers the connection again, without a password.
+        CSaveDataDialog next(QStringLiteral("/data/shop.mdb"), false, nullptr);
+        QCOMPARE(next.ConnectionEdit()->text(), QStringLiteral("postgresql://me@localhost/shop?host=/nonexistent-pagelens"));
+        QVERIFY(next.PasswordEdit()->text().isEmpty());
     }
 };
 

@@ -6,14 +6,16 @@
 # side by side, in both of its forms (COPY blocks, and --inserts into a second schema), and
 # must load with ON_ERROR_STOP and give as many rows as the save wrote, the same rows in both
 # forms; a few values are compared with their known texts. The server is stopped and the folder
-# removed at the end, whatever happened.
+# removed at the end, whatever happened. Last, ROLLBACK_TESTS (a test program) stops the
+# server under loads in progress and starts it again: what such loads leave must be nothing.
 #
-# Usage: export_postgresql.sh PAGELENS_CLI TEST_DATA_FOLDER
+# Usage: export_postgresql.sh PAGELENS_CLI TEST_DATA_FOLDER ROLLBACK_TESTS
 set -euo pipefail
 shopt -s nullglob
 
 cli=$1
 data=$2
+rollback=$3
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 if [ -z "$bin" ] || [ ! -x "$bin/initdb" ]; then
   echo "PostgreSQL server programs not found (scripts/install-deps.sh installs them)" >&2
@@ -165,6 +167,18 @@ if "$cli" export "$deleted_copy" "$uri" --schema halfway 2>"$work/direct.txt" ||
   failures=$((failures + 1))
 fi
 psql_run public -c "DROP EVENT TRIGGER refuse"
+
+# A Stop in the middle of the viewer's save, and the server stopped at once (as a crash ends
+# it) while a load runs: the program stops and starts the server with these commands.
+pg_ctl=$(printf '%q ' "${as_server[@]}" "$bin/pg_ctl" -D "$work/db")
+if ! PAGELENS_TEST_POSTGRES_URI="$uri" \
+     PAGELENS_TEST_POSTGRES_STOP="$pg_ctl -m immediate stop" \
+     PAGELENS_TEST_POSTGRES_START="$pg_ctl -w -l $(printf %q "$work/server.log") -o $(printf %q "-k $work -c listen_addresses= -c fsync=off") start" \
+     "$rollback" >"$work/rollback.txt" 2>&1; then
+  echo "FAIL a load that ended badly left something behind or was not reported:" >&2
+  cat "$work/rollback.txt" >&2
+  failures=$((failures + 1))
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)" >&2
