@@ -1,6 +1,29 @@
 #include "export/PostgresUri.h"
 
 #include <algorithm>
+#include <cctype>
+
+namespace {
+
+// A parameter's name with its %XX escapes decoded, as libpq reads it ("pass%77ord" is
+// "password").
+std::string ParameterName(const std::string& parameter)
+{
+    const std::string name = parameter.substr(0, parameter.find('='));
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '%' && i + 2 < name.size() && std::isxdigit(static_cast<unsigned char>(name[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(name[i + 2]))) {
+            out.push_back(static_cast<char>(std::stoi(name.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            out.push_back(name[i]);
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 std::string PostgresUriWithoutPassword(const std::string& uri)
 {
@@ -27,7 +50,7 @@ std::string PostgresUriWithoutPassword(const std::string& uri)
     while (from <= out.size()) {
         const size_t amp = std::min(out.find('&', from), out.size());
         const std::string parameter = out.substr(from, amp - from);
-        if (parameter.rfind("password=", 0) != 0 && parameter != "password") {
+        if (ParameterName(parameter) != "password") {
             if (!kept.empty())
                 kept += '&';
             kept += parameter;

@@ -41,6 +41,8 @@ TEST(PostgresLoad, UriRememberedWithoutItsPassword)
         {"postgresql://h/db?password=s3cret", "postgresql://h/db"},
         {"postgresql://u:a:b@h/db?password=x&password=y", "postgresql://u@h/db"},
         {"postgresql://h/db?passwordless=1", "postgresql://h/db?passwordless=1"},
+        {"postgresql://h/db?pass%77ord=s3cret&user=u", "postgresql://h/db?user=u"},
+        {"postgresql://h/db?pass%7=x", "postgresql://h/db?pass%7=x"},
         {"postgresql://", "postgresql://"},
     };
     for (const auto& [uri, kept] : cases)

@@ -97,6 +97,8 @@ protected:
     {
         ASSERT_FALSE(Uri().empty()) << "run by tests/postgresql/export_postgresql.sh, which starts the server";
         ASSERT_EQ(Number("SELECT 1"), 1) << "the server does not answer at " << Uri();
+        // What the viewer's "Test connection" asks finds it too.
+        ASSERT_EQ(CPostgresLoadWriter::TestConnection(Uri(), ""), "");
     }
 };
 
