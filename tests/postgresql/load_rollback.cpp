@@ -1,5 +1,5 @@
 // A load straight into a PostgreSQL server that does not end well commits nothing: a Stop in
-// the middle of the viewer's save, and the server going down (stopped at once, as a crash
+// the middle of the viewer's save (between two tables, or while a table's rows stream), and the server going down (stopped at once, as a crash
 // would end it) while rows stream in or between two tables. Each leaves the database as it
 // was and is reported as stopped or failed, with the reason, never as saved.
 //
@@ -91,6 +91,26 @@ bool HasLine(const std::vector<std::u16string>& lines, const std::u16string& lin
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// Answers Stop once the walk of a table has moved past its first data page, when rows of
+// that table are in the COPY that runs.
+class CStopInTableUi : public CHeadlessUi {
+public:
+    void ProgressSetPos(int64_t pos) override
+    {
+        CHeadlessUi::ProgressSetPos(pos);
+        if (m_pCore != nullptr && pos > 0 && !m_bStopped) {
+            m_bStopped = true;
+            m_nStopRange = m_nProgressUpper;
+            m_nStopPosition = pos;
+            m_pCore->OnStop();
+        }
+    }
+    CFrameCore* m_pCore = nullptr;  // set once the scan is done
+    bool m_bStopped = false;
+    int64_t m_nStopPosition = 0;  // rows walked when Stop came
+    int64_t m_nStopRange = 0;     // the table's rows + 1 (the walk's last position)
+};
+
 class PostgresRollback : public ::testing::Test {
 protected:
     void SetUp() override
@@ -145,6 +165,22 @@ TEST_F(PostgresRollback, StopInTheMiddleOfTheViewersSaveChangesNothing)
             EXPECT_GT(Number(std::string("SELECT count(*) FROM \"") + c.schema + "\".\"Table2\""), 0);
         }
     }
+}
+
+// compIndexTestV2000: Table1 holds 512 rows on several data pages (as its independent grid
+// in tests/data/expected lists them); the Stop comes while they stream.
+TEST_F(PostgresRollback, StopWhileRowsStreamChangesNothing)
+{
+    CScanSessionOn<CStopInTableUi> scan(TestDataPath("compIndexTestV2000.mdb"));
+    ASSERT_TRUE(scan.accepted);
+    scan.ui.m_pCore = &scan.core;
+    ASSERT_TRUE(StartSaveRecoveredData(scan.core, ServerRequest("stopped_in_table", false)));
+    ASSERT_TRUE(scan.ui.m_bStopped);
+    EXPECT_EQ(scan.ui.m_nStopRange, 513);
+    EXPECT_LT(scan.ui.m_nStopPosition, 512);
+    EXPECT_EQ(scan.MessageTexts().back(), u"Saving recovered data was stopped; " +
+                                              Utf8ToU16(PostgresUriForDisplay(Uri())) + u" was left as it was.");
+    EXPECT_EQ(SchemaCount("stopped_in_table"), 0);
 }
 
 // The viewer's save with the server gone after the first table's rows: the next table fails,
