@@ -305,7 +305,7 @@ private slots:
         dialog.ConnectionEdit()->setText(QStringLiteral("postgresql:///shop?host=/nonexistent-pagelens&user=me"));
         dialog.PasswordEdit()->setText(QStringLiteral("s3cret"));
         m_env.Reset();
-        QTest::mouseClick(dialog.TestConnectionButton(), Qt::LeftButton);
+        dialog.TestConnectionButton()->click();
         // The click returns at once; the answer comes later, through the event loop.
         QVERIFY(!dialog.TestConnectionButton()->isEnabled());
         QVERIFY(m_env.MessageTexts().isEmpty());
