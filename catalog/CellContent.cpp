@@ -5,6 +5,7 @@
 
 #include "catalog/CellContent.h"
 
+#include "catalog/RecordFormatter.h"
 #include "reader/AttachmentData.h"
 #include "reader/ByteOrder.h"
 #include "reader/DataValue.h"
@@ -120,9 +121,9 @@ void ReadFlatRows(MdbParent& reader, const ComplexColumnLink& link, int32_t key,
 
 }  // namespace
 
-std::unique_ptr<MdbParent> OpenCellReader(const MdbParent& rows, const MdbParent& scanned)
+std::unique_ptr<MdbParent> OpenCellReader(const CRecordFormatter& formatter, const MdbParent& scanned)
 {
-    std::unique_ptr<MdbParent> reader = rows.OpenSibling();
+    std::unique_ptr<MdbParent> reader = formatter.OpenReader();
     if (reader)
         reader->m_pageOwners = scanned.m_pageOwners;
     return reader;

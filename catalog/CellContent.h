@@ -56,10 +56,13 @@ struct CellRequest {
     std::optional<ComplexColumnLink> link;
 };
 
-// A reader of its own for cell reading: a sibling of `rows` (holding the grid's table) that
-// also knows which data pages belong to which table, as `scanned` (the scan's reader) found
-// them, so that it can walk a flat table. Null when the file cannot be shared.
-std::unique_ptr<MdbParent> OpenCellReader(const MdbParent& rows, const MdbParent& scanned);
+class CRecordFormatter;
+
+// A reader of its own for cell reading: one over the file and table of the grid's lines that
+// `formatter` makes, which also knows which data pages belong to which table as `scanned` (the
+// scan's reader) found them, so that it can walk a flat table. Null when the file cannot be
+// shared.
+std::unique_ptr<MdbParent> OpenCellReader(const CRecordFormatter& formatter, const MdbParent& scanned);
 
 // How many bytes the cell's value takes: a long value (memo, OLE) the length its reference
 // gives, another cell its bytes in the row. A complex cell, whose values are rows of a table of

@@ -51,7 +51,7 @@ struct Table1Cells {
                 lines.push_back(request);
             }
         if (!session.ui.blocks.empty())
-            reader = OpenCellReader(*session.ui.blocks.front().Formatter()->OpenReader(), *session.core.Reader());
+            reader = OpenCellReader(*session.ui.blocks.front().Formatter(), *session.core.Reader());
     }
 
     // The request for a line's cell in the column of that name.
