@@ -147,7 +147,8 @@ public:
     // Shows the cell of the grid in the details pane (visible or not); `then` runs once its
     // content is there. False when the cell is not one of the grid's.
     bool ShowCellDetails(const QModelIndex& cell, std::function<void()> then = {});
-    // Whether a cell of the grid holds an OLE object or attachments (files to save).
+    // Whether a cell of the grid is of an OLE or an attachment column (files to save). Reads the
+    // file's complex columns at the first call after a scan.
     bool IsFileCell(const QModelIndex& cell) const;
 
     // The docks and bars offer no menu of their own.

@@ -64,8 +64,11 @@ void CMainFrame::BuildDetailsPane()
         if (visible)
             m_pDetailsTimer->start();
     });
+    // A double-click on a cell with more than the grid shows (an OLE object, a complex column)
+    // opens the pane.
     connect(m_pRecordGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& cell) {
-        if (!IsFileCell(cell))
+        const uint8_t type = cell.isValid() ? m_pRecordModel->ColumnType(cell.column()) : 0;
+        if (type != COL_OLE && type != COL_ATTACHMENT)
             return;
         m_pDetailsPane->show();
         m_pDetailsPane->raise();
@@ -76,10 +79,22 @@ void CMainFrame::BuildDetailsPane()
 
 bool CMainFrame::IsFileCell(const QModelIndex& cell) const
 {
-    if (!cell.isValid())
+    if (!cell.isValid() || cell.model() != m_pRecordModel)
         return false;
     const uint8_t type = m_pRecordModel->ColumnType(cell.column());
-    return type == COL_OLE || type == COL_ATTACHMENT;
+    if (type == COL_OLE)
+        return true;
+    if (type != COL_ATTACHMENT)
+        return false;
+    // Type 18 is every complex column; the link tells attachments from multi-value fields. While
+    // work runs the catalog cannot be read, and the cell counts as one with files.
+    const ScannedTable* table = ShownTable(*m_pCore);
+    if (m_pCore->IsBusy() || table == nullptr || static_cast<size_t>(cell.column()) >= table->columns.size())
+        return true;
+    for (const ComplexColumnLink* link : ComplexColumnsOf(m_pCore->FileComplexColumns(), table->page))
+        if (link->column == table->columns[static_cast<size_t>(cell.column())].name)
+            return link->kind == ComplexKind::Attachment;
+    return false;
 }
 
 bool CMainFrame::ShowCellDetails(const QModelIndex& cell, std::function<void()> then)

@@ -265,10 +265,14 @@ private slots:
         saveAs->trigger();
         QTRY_COMPARE(FileBytes(path), first);
 
-        // Other cells have no save commands.
-        std::unique_ptr<QMenu> plain(frame.MakeGridMenu(grid->visualRect(GridCell(frame, QStringLiteral("row3"), QStringLiteral("id"))).center()));
-        for (QAction* action : plain->actions())
-            QVERIFY(action->text() != QStringLiteral("Save All..."));
+        // Other cells, a multi-value one too, have no save commands.
+        for (const char* heading : {"id", "multi-value-data"}) {
+            const QModelIndex other = GridCell(frame, QStringLiteral("row3"), QString::fromLatin1(heading));
+            QVERIFY(!frame.IsFileCell(other));
+            std::unique_ptr<QMenu> plain(frame.MakeGridMenu(grid->visualRect(other).center()));
+            for (QAction* action : plain->actions())
+                QVERIFY(action->text() != QStringLiteral("Save All..."));
+        }
     }
 
     void paneFollowsTheCurrentCell()
