@@ -195,8 +195,12 @@ CDetailsPane::CDetailsPane(QWidget* parent) : QDockWidget(QStringLiteral("Detail
 CDetailsPane::~CDetailsPane()
 {
     CancelJob();
-    for (QThread* thread : m_threads)
+    // The reads end soon once cancelled; one whose end this pane no longer hears of is
+    // deleted here.
+    for (QThread* thread : m_threads) {
         thread->wait();
+        delete thread;
+    }
 }
 
 std::function<QString(const QString&)>& CDetailsPane::SavePathHook()
@@ -302,7 +306,8 @@ void CDetailsPane::ShowContent(CellContent content, const QString& title, const 
     QString info;
     switch (m_content.kind) {
     case CellContentKind::Nothing:
-        info = m_content.problem.empty() ? QStringLiteral("The cell is empty.") : QString::fromStdString(m_content.problem);
+        info = m_content.problem.empty() ? QStringLiteral("The cell is empty.")
+                                         : QString::fromStdString(m_content.problem);
         m_pText->clear();
         m_pStack->setCurrentWidget(m_pText);
         break;
@@ -439,16 +444,30 @@ bool CDetailsPane::SaveCurrent()
     const std::vector<CellSaveFile> files = Files();
     if (files.empty())
         return false;
-    size_t chosen = 0;
-    if (m_content.kind == CellContentKind::Files && m_pFiles->currentRow() > 0)
-        chosen = static_cast<size_t>(m_pFiles->currentRow());
+    CellSaveFile file = files.front();
+    if (m_content.kind == CellContentKind::Files) {
+        // The file chosen in the list (the first when none is), which may be one that could not
+        // be read at all.
+        const int row = std::max(0, m_pFiles->currentRow());
+        if (static_cast<size_t>(row) >= m_content.files.size())
+            return false;
+        const CellFile& chosen = m_content.files[static_cast<size_t>(row)];
+        if (chosen.bytes.empty() && !chosen.problem.empty()) {
+            AppServices::ShowMessage(this, QStringLiteral("%1 holds nothing that could be read: %2")
+                                               .arg(FromU16(chosen.name), QString::fromStdString(chosen.problem)),
+                                     MsgButtons::Ok, MsgIcon::Information);
+            return false;
+        }
+        file = {chosen.name.empty() ? u"attachment" : chosen.name, &chosen.bytes};
+    }
     // The stored name may hold anything; the suggestion is a plain name in the last folder.
-    const CellSaveFile& file = files[std::min(chosen, files.size() - 1)];
     const QString folder = m_strLastFolder.isEmpty() ? QDir::homePath() : m_strLastFolder;
     const QString suggested = QDir(folder).filePath(FromU16(SafeFileName(file.name)));
+    // The question before replacing a file is the pane's own, the same for every way of saving.
     const QString path = SavePathHook() ? SavePathHook()(suggested)
-                                        : QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), suggested, QString(),
-                                                                       nullptr, QFileDialog::DontConfirmOverwrite);
+                                        : QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), suggested,
+                                                                       QString(), nullptr,
+                                                                       QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
         return false;
     m_strLastFolder = QFileInfo(path).absolutePath();
@@ -461,8 +480,9 @@ bool CDetailsPane::SaveAll()
     if (files.empty())
         return false;
     const QString start = m_strLastFolder.isEmpty() ? QDir::homePath() : m_strLastFolder;
-    const QString folder = SaveFolderHook() ? SaveFolderHook()(start)
-                                            : QFileDialog::getExistingDirectory(this, QStringLiteral("Save All"), start);
+    const QString folder = SaveFolderHook()
+                               ? SaveFolderHook()(start)
+                               : QFileDialog::getExistingDirectory(this, QStringLiteral("Save All"), start);
     if (folder.isEmpty())
         return false;
     m_strLastFolder = folder;
@@ -475,18 +495,19 @@ bool CDetailsPane::SaveAll()
         existing += QFileInfo::exists(paths.back()) ? 1 : 0;
     }
     if (existing > 0) {
-        const QString text = existing == 1
-                                 ? QStringLiteral("1 of the files already exists in %1. Do you want to replace it?").arg(folder)
-                                 : QStringLiteral("%1 of the files already exist in %2. Do you want to replace them?")
-                                       .arg(existing)
-                                       .arg(folder);
+        const QString text =
+            existing == 1
+                ? QStringLiteral("1 of the files already exists in %1. Do you want to replace it?").arg(folder)
+                : QStringLiteral("%1 of the files already exist in %2. Do you want to replace them?")
+                      .arg(existing)
+                      .arg(folder);
         if (AppServices::ShowMessage(this, text, MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
             return false;
     }
     for (size_t i = 0; i < files.size(); ++i)
         if (!WriteFile(paths[static_cast<int>(i)], *files[i].bytes, false))
             return false;
-    m_pInfo->setText(QStringLiteral("Saved %1 to %2.")
-                         .arg(files.size() == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(files.size()), folder));
+    const QString count = files.size() == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(files.size());
+    m_pInfo->setText(QStringLiteral("Saved %1 to %2.").arg(count, folder));
     return true;
 }

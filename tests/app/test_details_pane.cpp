@@ -103,7 +103,10 @@ QByteArray FileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray Of(const Bytes& bytes) { return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())); }
+QByteArray Of(const Bytes& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
 
 // The grid's cell of the line whose first cell is `id`, in the column headed `heading`.
 QModelIndex GridCell(CMainFrame& frame, const QString& id, const QString& heading)
@@ -202,6 +205,47 @@ private slots:
         QCOMPARE(pane.TextView()->toPlainText(), QStringLiteral("a memo"));
         QVERIFY(pane.TextView()->isReadOnly());
         QVERIFY(!pane.SaveAsButton()->isEnabled() && !pane.SaveAllButton()->isEnabled());
+    }
+
+    void storedNamesNeverLeadOutOfTheChosenFolder()
+    {
+        CDetailsPane pane;
+        CellContent content;
+        content.kind = CellContentKind::Files;
+        const std::vector<std::u16string> names = {u"../../escape.txt", u"/etc/passwd",
+                                                   std::u16string(u"a") + char16_t(1) + u"b.txt", u"same.txt",
+                                                   u"SAME.txt"};
+        for (const std::u16string& name : names)
+            content.files.push_back({name, u"txt", {'x'}, ""});
+        content.files.push_back({u"broken.png", u"png", {}, "the zlib stream is damaged"});
+        pane.ShowContent(std::move(content), QStringLiteral("T / Files / line 1"), QString());
+        QCOMPARE(pane.FileList()->count(), 6);
+
+        QTemporaryDir parent;
+        QVERIFY(QDir(parent.path()).mkdir(QStringLiteral("out")));
+        const QString out = parent.filePath(QStringLiteral("out"));
+        CDetailsPane::SaveFolderHook() = [&](const QString&) { return out; };
+        QVERIFY(pane.SaveAll());
+        // Every readable file lands in the folder itself, under a name of its own.
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 5);
+        QCOMPARE(QDir(parent.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+        QVERIFY(QDir(out).entryList(QDir::AllDirs | QDir::NoDotAndDotDot).isEmpty());
+
+        // Save As suggests a plain name in the folder; a file that could not be read is said so.
+        QString suggested;
+        CDetailsPane::SavePathHook() = [&](const QString& offered) {
+            suggested = offered;
+            return QString();
+        };
+        pane.FileList()->setCurrentRow(0);
+        QVERIFY(!pane.SaveCurrent());
+        QCOMPARE(QFileInfo(suggested).absolutePath(), QFileInfo(out).absoluteFilePath());
+        QVERIFY(!QFileInfo(suggested).fileName().contains(QLatin1Char('/')));
+        pane.FileList()->setCurrentRow(5);
+        m_env.Reset();
+        QVERIFY(!pane.SaveCurrent());
+        QCOMPARE(m_env.messages.size(), size_t{1});
+        QVERIFY(m_env.messages[0].text.contains(QStringLiteral("the zlib stream is damaged")));
     }
 
     void attachmentCellOpensOnDoubleClickAndSavesEveryFile()
