@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include "app/DetailsPane.h"
@@ -11,6 +12,7 @@
 #include "app/RecordGrid.h"
 #include "app/RecordModel.h"
 #include "app/RibbonBar.h"
+#include "app/WidgetTraits.h"
 #include "catalog/CellContent.h"
 #include "catalog/RecordFormatter.h"
 
@@ -39,6 +41,9 @@ void CMainFrame::BuildDetailsPane()
     resizeDocks({m_pDetailsPane}, {320}, Qt::Horizontal);
     // Hidden until used; the window's kept layout brings it back where the user left it.
     m_pDetailsPane->hide();
+    // Like the SQL box, the text has its Copy and Select All menu; nothing else of the pane has one.
+    PreventContextMenus(m_pDetailsPane);
+    m_pDetailsPane->TextView()->setContextMenuPolicy(Qt::DefaultContextMenu);
 
     QMenu* menu = m_pRibbon->ApplicationMenu();
     QAction* toggle = m_pDetailsPane->toggleViewAction();
