@@ -1,6 +1,6 @@
 // One grid cell read whole from its row's place with a reader of its own: memos, the files of
-// an attachment cell, the values of a multi-value cell, the entries of a version history, and
-// the files an OLE object or an attachment cell saves as.
+// an attachment cell, the values of a multi-value cell, the entries of a version history, the
+// files an OLE object or an attachment cell saves as, and every cell of damaged copies.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "catalog/CellContent.h"
 #include "catalog/RecordFormatter.h"
 #include "reader/TextUtil.h"
+#include "tests/support/FileDamage.h"
 #include "tests/support/ScanSession.h"
 #include "tests/support/TestData.h"
 
@@ -160,4 +161,54 @@ TEST(CellContent, ObjectsSaveAsTheirFile)
 
     content.kind = CellContentKind::Text;
     EXPECT_TRUE(CellSaveFiles(content, u"Photo").empty());
+}
+
+TEST(CellContent, DamagedFilesGiveWhatTheyHoldWithoutReadingOutside)
+{
+    // Every cell of Table1 in each damaged copy (bit flips, zeroed and swapped pages, a cut
+    // file, huge counts): the reads end with a content or a problem, never past a buffer
+    // (the sanitizer build watches).
+    const FileBytes original = ReadWholeFile(TestDataPath("complexDataTestV2007.accdb"));
+    ASSERT_FALSE(original.empty());
+    size_t read = 0, refused = 0;
+    for (const DamagedCopy& copy : MakeDamagedCopies(original, 4, 23, nullptr)) {
+        SCOPED_TRACE(copy.label);
+        CScanSessionOn<CPlacesUi> session;
+        if (!session.Run(WriteTempFile(copy.bytes, ".accdb")) || session.FindTable(u"Table1") == TREE_ROOT)
+            continue;
+        session.core.SendFrameMessage(WM_TREE_ITEM_CLICKED, 4, static_cast<int64_t>(session.FindTable(u"Table1")));
+        const int32_t tablePage = session.core.CurrentTablePage();
+        const std::vector<ComplexColumnLink> links = session.core.FileComplexColumns();
+        const ScannedTable* table = nullptr;
+        for (const ScannedTable& t : session.core.Result().tables)
+            table = t.page == tablePage ? &t : table;
+        if (table == nullptr || session.ui.blocks.empty() || !session.ui.blocks.front().Formatter())
+            continue;
+        std::unique_ptr<MdbParent> reader =
+            OpenCellReader(*session.ui.blocks.front().Formatter(), *session.core.Reader());
+        ASSERT_TRUE(reader);
+        for (const CRecordRows& block : session.ui.blocks)
+            for (size_t i = 0; i < block.LineCount(); ++i) {
+                CellRequest request;
+                RowStatus status = RowStatus::Live;
+                if (!block.PlaceOf(i, request.page, request.slot, status))
+                    continue;
+                for (size_t c = 0; c < table->columns.size(); ++c) {
+                    request.column = static_cast<int>(c);
+                    request.type = table->columns[c].type;
+                    request.link.reset();
+                    for (const ComplexColumnLink* link : ComplexColumnsOf(links, tablePage))
+                        if (link->column == table->columns[c].name)
+                            request.link = *link;
+                    CellValueSize(*reader, request);
+                    const CellContent content = ReadCellContent(*reader, request);
+                    // A cell without content says why, or is empty.
+                    if (content.kind == CellContentKind::Nothing && !content.problem.empty())
+                        ++refused;
+                    ++read;
+                }
+            }
+    }
+    EXPECT_GT(read, 0u);
+    EXPECT_LT(refused, read);
 }
