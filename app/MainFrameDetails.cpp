@@ -4,7 +4,6 @@
 
 #include <QAbstractItemView>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QTimer>
 
 #include "app/DetailsPane.h"
@@ -41,9 +40,9 @@ void CMainFrame::BuildDetailsPane()
     resizeDocks({m_pDetailsPane}, {320}, Qt::Horizontal);
     // Hidden until used; the window's kept layout brings it back where the user left it.
     m_pDetailsPane->hide();
-    // Like the SQL box, the text has its Copy and Select All menu; nothing else of the pane has one.
+    // The window's context menus are those of the grid, the "Folder List" and the SQL box; the
+    // pane's text is selected with the mouse and copied with Ctrl+C.
     PreventContextMenus(m_pDetailsPane);
-    m_pDetailsPane->TextView()->setContextMenuPolicy(Qt::DefaultContextMenu);
 
     QMenu* menu = m_pRibbon->ApplicationMenu();
     QAction* toggle = m_pDetailsPane->toggleViewAction();

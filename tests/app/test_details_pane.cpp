@@ -2,7 +2,9 @@
 // small bitmap) shown scaled with its size and kind and saved as the bitmap's own bytes, never
 // over a file without a Yes; the cells of complexDataTestV2007.accdb (attachments read off the
 // user-interface thread, a memo, multi-value values, a version history) through the window's
-// double-click, current cell, grid menu and application menu; the pane's place kept.
+// double-click, current cell, grid menu and application menu; a Word document kept as an OLE
+// object (test2V2000.mdb), longer than a page, read off the window's thread; the pane's place
+// kept.
 
 #include <QAction>
 #include <QDir>
@@ -317,6 +319,43 @@ private slots:
             for (QAction* action : plain->actions())
                 QVERIFY(action->text() != QStringLiteral("Save All..."));
         }
+    }
+
+    void longObjectIsReadOffTheWindowsThread()
+    {
+        // test2V2000.mdb's MSP_PROJECTS keeps a Word document as an OLE object of some 22 KB: an
+        // OLE header, an OLE1 object of class Word.Document.8, and a compound document of 22,528
+        // bytes, as its OLE1 data length says.
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(ScanThroughDialog(frame, TestFile("test2V2000.mdb")));
+        ClickLabel(frame, FindTagged(frame, u"MSP_PROJECTS", NodeTable));
+        frame.WaitForWorker();
+        const QModelIndex cell = GridCell(frame, QStringLiteral("1"), QStringLiteral("RESERVED_BINARY_DATA"));
+        QVERIFY(frame.IsFileCell(cell));
+        CDetailsPane* pane = frame.DetailsPane();
+        QVERIFY(frame.ShowCellDetails(cell));
+        // The value is longer than a page: the window goes on while it is read.
+        QVERIFY(pane->Reading());
+        QCOMPARE(pane->InfoLabel()->text(), QStringLiteral("Reading the cell..."));
+        QTRY_VERIFY(!pane->Reading());
+        QCOMPARE(pane->Content().kind, CellContentKind::Object);
+        const QString info = pane->InfoLabel()->text();
+        QVERIFY2(info.startsWith(QStringLiteral("Document")) && info.contains(QStringLiteral("DOC")) &&
+                     info.contains(QStringLiteral("22,528 bytes")),
+                 qPrintable(info));
+
+        QTemporaryDir folder;
+        QString suggested;
+        CDetailsPane::SavePathHook() = [&](const QString& offered) {
+            suggested = offered;
+            return folder.filePath(QFileInfo(offered).fileName());
+        };
+        QVERIFY(pane->SaveCurrent());
+        QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("RESERVED_BINARY_DATA 1.doc"));
+        const QByteArray saved = FileBytes(folder.filePath(QFileInfo(suggested).fileName()));
+        QCOMPARE(saved.size(), 22528);
+        QVERIFY(saved.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")));
     }
 
     void paneFollowsTheCurrentCell()
