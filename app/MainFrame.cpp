@@ -88,6 +88,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 
     PreventContextMenus(this);
     BuildBrowsing();
+    BuildDetailsPane();
     setAcceptDrops(true);
     ShowCaption(FromQ(AppText::InitialCaption));
     m_pProgress->hide();

@@ -23,6 +23,8 @@ class CGridBar;
 class CGridBrowser;
 class CStatusInfo;
 class CStructureView;
+class CDetailsPane;
+class QModelIndex;
 class CFindAllDialog;
 struct TableSearchHit;
 class QTabWidget;
@@ -140,6 +142,15 @@ public:
     // The "Folder List" loads the item that the arrow keys rest on for 300 ms (a setting).
     static bool DelayedTreeLoad();
 
+    // ---- the details pane (MainFrameDetails.cpp) ----
+    CDetailsPane* DetailsPane() const { return m_pDetailsPane; }
+    // Shows the cell of the grid in the details pane (visible or not); `then` runs once its
+    // content is there. False when the cell is not one of the grid's.
+    bool ShowCellDetails(const QModelIndex& cell, std::function<void()> then = {});
+    // Whether a cell of the grid is of an OLE or an attachment column (files to save). Reads the
+    // file's complex columns at the first call after a scan.
+    bool IsFileCell(const QModelIndex& cell) const;
+
     // The docks and bars offer no menu of their own.
     QMenu* createPopupMenu() override { return nullptr; }
 
@@ -197,6 +208,9 @@ protected:
 
 private:
     void BuildBrowsing();
+    void BuildDetailsPane();
+    // The details pane's save commands for an OLE or attachment cell, in the grid's menu.
+    void AddDetailsCommands(QMenu* menu, const QModelIndex& cell);
     void RefillRecentMenu();
     void OnRecordsAppended(size_t before);
     void ShowFilterCaption();
@@ -237,6 +251,8 @@ private:
     QTabWidget* m_pCentreTabs = nullptr;
     CStructureView* m_pStructure = nullptr;
     CFindAllDialog* m_pFindAll = nullptr;
+    CDetailsPane* m_pDetailsPane = nullptr;
+    QTimer* m_pDetailsTimer = nullptr;  // follows the current cell once it rests
     QTimer* m_pTreeLoadTimer = nullptr;
     TreeItem m_lastLoadedItem = 0;
     QString m_strBaseCaption;  // the caption that the core showed last

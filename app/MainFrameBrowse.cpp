@@ -395,6 +395,7 @@ QMenu* CMainFrame::MakeGridMenu(const QPoint& at)
         m_pGridBar->FilterEdit()->setText(cell.data().toString());
         m_pGridBar->ApplyFilter();
     })->setEnabled(idle && cell.isValid() && !cell.data().toString().isEmpty());
+    AddDetailsCommands(menu, cell);
     menu->addSeparator();
     menu->addAction(QStringLiteral("Save Table As..."), this, &CMainFrame::OnSaveTableCommand)->setEnabled(idle && hasLines);
     return menu;

@@ -56,6 +56,14 @@ std::shared_ptr<CRecordFormatter> CRecordFormatter::Clone() const
     return std::shared_ptr<CRecordFormatter>(new CRecordFormatter(std::move(reader), m_bWithStatus));
 }
 
+std::unique_ptr<MdbParent> CRecordFormatter::OpenReader() const
+{
+    std::unique_ptr<MdbParent> reader = m_pReader->OpenSibling();
+    if (reader)
+        reader->RestoreTable(m_table);
+    return reader;
+}
+
 CRecordFormatter::CRecordFormatter(std::unique_ptr<MdbParent> reader, bool withStatus)
     : m_pReader(std::move(reader)), m_bWithStatus(withStatus), m_table(m_pReader->CopyTable())
 {

@@ -38,6 +38,9 @@ public:
     // moves its reader from page to page, so two threads never share one. Null when the file
     // cannot be shared again.
     std::shared_ptr<CRecordFormatter> Clone() const;
+    // A reader of its own over the same file holding the table as copied (reading one cell
+    // whole on another thread); null when the file cannot be shared again.
+    std::unique_ptr<MdbParent> OpenReader() const;
 
     ~CRecordFormatter();
     CRecordFormatter(const CRecordFormatter&) = delete;

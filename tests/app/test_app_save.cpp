@@ -81,7 +81,7 @@ private slots:
                 commands << action->text();
         QCOMPARE(ribbon->ApplicationMenu()->actions().value(0), ribbon->SaveDataAction());
         QCOMPARE(commands, (QStringList{"Save Recovered Data...", "Save VBA Modules...", "Save Table As...",
-                                       "Find in All Tables..."}));
+                                       "Find in All Tables...", "Details Pane"}));
         QCOMPARE(ribbon->SaveDataAction()->text(), QStringLiteral("Save Recovered Data..."));
         QCOMPARE(ribbon->SaveVbaAction()->text(), QStringLiteral("Save VBA Modules..."));
         // The ribbon panel keeps its five buttons.
