@@ -8,7 +8,10 @@
 # forms; a few values are compared with their known texts. The server is stopped and the folder
 # removed at the end, whatever happened.
 #
-# Usage: export_postgresql.sh PAGELENS_CLI TEST_DATA_FOLDER
+# Usage: export_postgresql.sh PAGELENS_CLI TEST_DATA_FOLDER [TEST_POSTGRES_LOAD]
+#
+# TEST_POSTGRES_LOAD, the test program of the direct load, then runs its tests that need a
+# server against this one.
 set -euo pipefail
 shopt -s nullglob
 
@@ -165,6 +168,12 @@ if "$cli" export "$deleted_copy" "$uri" --schema halfway 2>"$work/direct.txt" ||
   failures=$((failures + 1))
 fi
 psql_run public -c "DROP EVENT TRIGGER refuse"
+
+if [ -n "${3:-}" ] && ! PAGELENS_TEST_POSTGRES_URI="$uri" "$3" --gtest_filter='PostgresLoad.*' >"$work/gtest.txt" 2>&1; then
+  echo "FAIL the load tests of $3 with a server:" >&2
+  cat "$work/gtest.txt" >&2
+  failures=$((failures + 1))
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)" >&2
