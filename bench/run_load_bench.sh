@@ -15,7 +15,8 @@
 #   bench/run_load_bench.sh [PAGELENS_CLI] [BENCH_SQLITE_FLOOR] [SCRATCH_DIR]
 #
 # Each of BENCH_ROUNDS rounds (default 3) runs every command once, each pair back to back, and
-# takes the ratio of the pair; the median ratio of the rounds counts (the machine is shared, so
+# takes the ratio of the pair (of wall times; for SQLite also of CPU times, which the other work
+# of a busy machine disturbs less); the median ratio of the rounds counts (the machine is shared, so
 # only ratios taken in the same minutes mean anything). BENCH_BIG=1 adds the 17 000 000-row file;
 # BENCH_ROWS="N ..." picks other sizes; BENCH_PG=0 leaves out PostgreSQL. The PostgreSQL server
 # is a throwaway one (initdb in a temporary folder, Unix socket only, fsync off unless
@@ -40,15 +41,17 @@ for program in "$cli" "$floor"; do
 done
 mkdir -p "$scratch"
 
-# Wall seconds of a command, its output thrown away; the script stops when it fails.
+# Wall seconds of a command, its output thrown away; the script stops when it fails. The
+# command's CPU seconds (user and system, all its threads) are left in $scratch/load-cpu.
 seconds() {
     local start=$EPOCHREALTIME
-    if ! "$@" >/dev/null 2>"$scratch/load-stderr.log"; then
+    if ! /usr/bin/time -f "%U %S" -o "$scratch/load-time.log" "$@" >/dev/null 2>"$scratch/load-stderr.log"; then
         echo "run_load_bench.sh: failed: $*" >&2
         cat "$scratch/load-stderr.log" >&2
         exit 1
     fi
     awk -v s="$start" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.3f\n", e - s }'
+    awk '{ printf "%.2f\n", $1 + $2 }' "$scratch/load-time.log" >"$scratch/load-cpu"
 }
 
 median() {  # of the numbers given
@@ -107,6 +110,7 @@ for rows in $sizes; do
     # The source of SQLite's copy, and the PostgreSQL script, made once.
     "$cli" export "$file" "$scratch/load-source.sqlite" --force 2>/dev/null
     sqlite_ratios=()
+    sqlite_cpu_ratios=()
     script_ratios=()
     direct_ratios=()
     if ((pg)); then
@@ -117,9 +121,12 @@ for rows in $sizes; do
     fi
     for ((r = 1; r <= rounds; r++)); do
         export_s=$(seconds "$cli" export "$file" "$scratch/load-export.sqlite" --force)
+        export_cpu=$(cat "$scratch/load-cpu")
         floor_s=$(seconds "$floor" "$scratch/load-source.sqlite" "$scratch/load-floor.sqlite" Table1)
+        floor_cpu=$(cat "$scratch/load-cpu")
         sqlite_ratios+=("$(ratio "$export_s" "$floor_s")")
-        line="  round $r: sqlite export $export_s s, floor $floor_s s (${sqlite_ratios[-1]}x)"
+        sqlite_cpu_ratios+=("$(ratio "$export_cpu" "$floor_cpu")")
+        line="  round $r: sqlite export $export_s s ($export_cpu s cpu), floor $floor_s s ($floor_cpu s cpu): ${sqlite_ratios[-1]}x (${sqlite_cpu_ratios[-1]}x cpu)"
         if ((pg)); then
             fresh_database bench_restore
             fresh_database bench_script
@@ -134,7 +141,8 @@ for rows in $sizes; do
         echo "$line"
     done
     s=$(median "${sqlite_ratios[@]}")
-    echo "  median: sqlite export / floor ${s}x (goal 1.5x)"
+    sc=$(median "${sqlite_cpu_ratios[@]}")
+    echo "  median: sqlite export / floor ${s}x wall, ${sc}x cpu (goal 1.5x)"
     p="-"
     d="-"
     if ((pg)); then
@@ -142,10 +150,10 @@ for rows in $sizes; do
         d=$(median "${direct_ratios[@]}")
         echo "  median: COPY script / pg_dump restore ${p}x, direct load / pg_dump restore ${d}x (goal 1.2x)"
     fi
-    summary+=("$(printf "%10s %14s %14s %14s" "$rows" "$s" "$p" "$d")")
+    summary+=("$(printf "%10s %14s %14s %14s %14s" "$rows" "$s" "$sc" "$p" "$d")")
     rm -f "$scratch/load-export.sqlite" "$scratch/load-floor.sqlite"
 done
 echo
-echo "Summary (median ratios of $rounds round(s); goals 1.5, 1.2, 1.2)"
-printf "%10s %14s %14s %14s\n" rows sqlite/floor script/restore direct/restore
+echo "Summary (median ratios of $rounds round(s), wall time unless named; goals 1.5, 1.2, 1.2)"
+printf "%10s %14s %14s %14s %14s\n" rows sqlite/floor "(cpu)" script/restore direct/restore
 printf "%s\n" "${summary[@]}"
