@@ -145,10 +145,9 @@ bool CSqliteWriter::BeginTable(size_t table)
     m_pKeys = std::make_unique<CUniqueKeys>(t);
     m_live.table = t;
     m_live.numbers = std::make_unique<CSqliteNumberColumns>(t);
-    if (!PrepareInsert(m_live))
-        return false;
     // The feed's name in the temp schema: one that no table of the save has, so that no
-    // statement naming a table of the save can reach it.
+    // statement naming a table of the save can reach it. It is made first: a change of the
+    // schema makes the statements prepared before it prepare again.
     std::vector<std::u16string> names{kQueriesTableName, kRelationshipsTableName};
     for (const ExportTable& other : m_pSchema->tables) {
         names.push_back(other.name);
@@ -157,7 +156,7 @@ bool CSqliteWriter::BeginTable(size_t table)
     std::string error;
     if (!m_feed.Create(m_pDb, UniqueName(u"pagelens_rows", names), t.columns.size(), error))
         return Fail(error);
-    return PrepareFeed();
+    return PrepareInsert(m_live) && PrepareFeed();
 }
 
 bool CSqliteWriter::PrepareFeed()
