@@ -103,7 +103,15 @@ summary=()
 for rows in $sizes; do
     file="$scratch/table1_$rows.mdb"
     if [[ ! -f "$file" ]]; then
-        BENCH_ROWS="$rows" BENCH_VIEWER=0 BENCH_MDBTOOLS=0 BENCH_REPEAT=1 "$here/run_bench.sh" "$cli" "$scratch" >/dev/null
+        # Grown as run_bench.sh grows it (GROW_MDB and BENCH_SEED as there).
+        grow="${GROW_MDB:-$root/../shared/tools/grow_mdb.py}"
+        seed="${BENCH_SEED:-$(dirname "$grow")/../fixtures/jackcess-V2000/testV2000.mdb}"
+        if [[ ! -f "$grow" || ! -f "$seed" ]]; then
+            echo "run_load_bench.sh: $file is missing, and grow_mdb.py or its seed is not at $grow, $seed" >&2
+            exit 1
+        fi
+        python3 "$grow" --seq E "$seed" Table1 "$rows" "$file.part" >/dev/null
+        mv "$file.part" "$file"
     fi
     echo "Table1 with $rows rows: $file ($(($(stat -c %s "$file") / 1048576)) MiB), $rounds round(s)"
     cat "$file" >/dev/null
