@@ -90,13 +90,11 @@ if [[ "${BENCH_PG:-1}" != 0 ]]; then
         pg=1
     fi
 fi
-psql_to() {  # DATABASE ARGS...
-    local db=$1
-    shift
-    PGOPTIONS="-c client_min_messages=warning" psql -X -q -h "$pgwork" -U pagelens -d "$db" -v ON_ERROR_STOP=1 "$@"
-}
+# psql on the server: "${psql_to[@]}" DATABASE ARGS... (a command, not a function, so that
+# /usr/bin/time can run it).
+psql_to=(env "PGOPTIONS=-c client_min_messages=warning" psql -X -q -h "$pgwork" -U pagelens -v ON_ERROR_STOP=1 -d)
 fresh_database() {
-    psql_to postgres -c "DROP DATABASE IF EXISTS $1" -c "CREATE DATABASE $1" >/dev/null
+    "${psql_to[@]}" postgres -c "DROP DATABASE IF EXISTS $1" -c "CREATE DATABASE $1" >/dev/null
 }
 
 summary=()
@@ -124,7 +122,7 @@ for rows in $sizes; do
     if ((pg)); then
         "$cli" export "$file" "$scratch/load-copy.sql" --force 2>/dev/null
         fresh_database bench_script
-        psql_to bench_script -f "$scratch/load-copy.sql" >/dev/null
+        "${psql_to[@]}" bench_script -f "$scratch/load-copy.sql" >/dev/null
         pg_dump -h "$pgwork" -U pagelens -d bench_script -f "$scratch/load-pgdump.sql"
     fi
     for ((r = 1; r <= rounds; r++)); do
@@ -139,8 +137,8 @@ for rows in $sizes; do
             fresh_database bench_restore
             fresh_database bench_script
             fresh_database bench_direct
-            restore_s=$(seconds psql_to bench_restore -f "$scratch/load-pgdump.sql")
-            script_s=$(seconds psql_to bench_script -f "$scratch/load-copy.sql")
+            restore_s=$(seconds "${psql_to[@]}" bench_restore -f "$scratch/load-pgdump.sql")
+            script_s=$(seconds "${psql_to[@]}" bench_script -f "$scratch/load-copy.sql")
             direct_s=$(seconds "$cli" export "$file" "postgresql:///bench_direct?host=$pgwork&user=pagelens")
             script_ratios+=("$(ratio "$script_s" "$restore_s")")
             direct_ratios+=("$(ratio "$direct_s" "$restore_s")")
