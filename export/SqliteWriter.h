@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "export/ExportWriter.h"
-#include "export/SqliteRowFeed.h"
 #include "export/SqliteNumbers.h"
+#include "export/SqliteRowFeed.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
