@@ -50,6 +50,7 @@ test-package: package
 bench: build
 	cmake --build $(BUILD) --target bench
 	cmake --build $(BUILD) --target bench-vba
+	cmake --build $(BUILD) --target bench-load
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j $(JOBS)

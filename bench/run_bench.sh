@@ -18,7 +18,8 @@
 #             records over it (on CPU time, which the other work of a shared machine disturbs
 #             least, and on wall time)
 #   export    `pagelens-cli export FILE OUT.sqlite --force`, and its time over the time of
-#             records to CSV (the goal is at most 2)
+#             records to CSV (the export's goal is set against SQLite's own floor:
+#             bench/run_load_bench.sh)
 #   viewer    the desktop viewer run unattended (offscreen): the record grid's bytes over the
 #             table's CSV size, the time from the click to the first lines in the grid and to
 #             the last, the longest pause of the user-interface thread and the viewer's peak memory
@@ -187,7 +188,7 @@ for rows in $sizes; do
     report "$rows" "$ewall" "$ecpu" "$epeak" "export"
     ratio=$(awk -v e="$ewall" -v r="$rwall" -v ec="$ecpu" -v rc="$rcpu" 'BEGIN {
         printf "%.2fx/%.2fx", (rc > 0 ? ec / rc : 0), (r > 0 ? e / r : 0) }')
-    echo "  export to SQLite takes ${ratio##*/} the wall time of records to CSV (${ratio%%/*} on CPU time; goal: at most 2x)"
+    echo "  export to SQLite takes ${ratio##*/} the wall time of records to CSV (${ratio%%/*} on CPU time; its goal is against SQLite's floor: bench/run_load_bench.sh)"
     grid="- - - - -"
     csv=0
     if [[ $have_viewer == 1 ]]; then

@@ -18,6 +18,15 @@ public:
     virtual bool BeginTable(size_t table) = 0;
     // One row: one value per column of the table, the status column included.
     virtual bool WriteRow(const std::vector<DataValue>& values) = 0;
+    // The first `count` of `rows`, in order, as WriteRow takes them one by one; a target that
+    // stores a block of rows faster at once does so.
+    virtual bool WriteRows(const std::vector<std::vector<DataValue>>& rows, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (!WriteRow(rows[i]))
+                return false;
+        return true;
+    }
     virtual bool EndTable() = 0;
     // Keys and indexes, foreign keys, queries and relationships; then everything is written
     // out and flushed to the disk.

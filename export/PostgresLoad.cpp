@@ -210,15 +210,27 @@ bool CPostgresLoadWriter::PutCopyBegin(const std::string& copy)
     return ok ? true : ServerFailure("the server did not take the rows");
 }
 
+bool CPostgresLoadWriter::SendCopyChunk()
+{
+    if (m_strCopyChunk.empty())
+        return true;
+    const bool sent = PQputCopyData(m_pConn, m_strCopyChunk.data(), static_cast<int>(m_strCopyChunk.size())) == 1;
+    m_strCopyChunk.clear();
+    return sent ? true : ServerFailure("the rows could not be sent");
+}
+
 bool CPostgresLoadWriter::PutCopyData(std::string_view rows)
 {
-    if (PQputCopyData(m_pConn, rows.data(), static_cast<int>(rows.size())) != 1)
-        return ServerFailure("the rows could not be sent");
-    return true;
+    // Messages need not end where lines end; a line longer than a message (a long memo or
+    // object) makes one message of about its own size.
+    m_strCopyChunk.append(rows);
+    return m_strCopyChunk.size() < kCopyChunkBytes || SendCopyChunk();
 }
 
 bool CPostgresLoadWriter::PutCopyEnd()
 {
+    if (!SendCopyChunk())
+        return false;
     if (PQputCopyEnd(m_pConn, nullptr) != 1)
         return ServerFailure("the rows could not be sent");
     bool ok = true;

@@ -23,6 +23,8 @@ std::string PostgresUriForDisplay(const std::string& uri);
 
 class CPostgresLoadWriter : public CSqlScriptWriter {
 public:
+    static constexpr size_t kCopyChunkBytes = size_t{64} << 10;
+
     // `schema` empty: the connection's default (first on its search path); else a new schema of
     // that name is made and filled. `force`: tables (and a schema) that exist already are
     // replaced inside the same transaction; else they stop the load. `password`, when not
@@ -55,5 +57,11 @@ private:
     bool m_bForce;
     std::string m_strPassword;
     pg_conn* m_pConn = nullptr;
+    // Sends the rows gathered in m_strCopyChunk.
+    bool SendCopyChunk();
+
     std::string m_strPending;  // statements held until the next COPY or the end
+    // Lines of rows gathered until they fill a message of kCopyChunkBytes: one message per
+    // row would cost the client and the server a message's handling for every row.
+    std::string m_strCopyChunk;
 };

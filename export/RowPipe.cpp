@@ -42,17 +42,14 @@ std::vector<DataValue>& CRowPipe::NextRow()
 bool CRowPipe::WriteBlock(Block& block)
 {
     bool ok = true;
-    for (size_t i = 0; i < block.count; ++i) {
-        if (ok) {
-            try {
-                ok = m_writer.WriteRow(block.rows[i]);
-            } catch (const std::exception&) {
-                ok = false;
-            }
-        }
+    try {
+        ok = m_writer.WriteRows(block.rows, block.count);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    for (size_t i = 0; i < block.count; ++i)
         for (DataValue& value : block.rows[i])
             GiveBackLargeRoom(value);
-    }
     block.count = 0;
     block.bytes = 0;
     return ok;

@@ -18,6 +18,7 @@ bool IsDigit(char16_t c)
 
 SqliteNumber SqliteNumberOf(std::u16string_view digits)
 {
+    // Called for every Currency and Decimal value of a save: no heap block on the way.
     SqliteNumber out;
     // -?[0-9]+(\.[0-9]*)? and nothing else.
     size_t i = 0;
@@ -45,37 +46,59 @@ SqliteNumber SqliteNumberOf(std::u16string_view digits)
     while (lastFraction > fracStart && digits[lastFraction - 1] == u'0')
         --lastFraction;
 
-    std::string ascii;
-    ascii.reserve(digits.size());
-    for (char16_t c : digits)
-        ascii.push_back(static_cast<char>(c));
-
     if (lastFraction == fracStart) {
-        // Whole: an INTEGER while it fits 64 bits.
-        const std::string whole = (negative ? "-" : "") + ascii.substr(intStart, intEnd - intStart);
-        int64_t value = 0;
-        const auto [end, error] = std::from_chars(whole.data(), whole.data() + whole.size(), value);
-        if (error == std::errc() && end == whole.data() + whole.size()) {
+        // Whole: an INTEGER while it fits 64 bits (down to -2^63).
+        const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+        uint64_t value = 0;
+        bool fits = true;
+        for (size_t k = firstNonZero; k < intEnd && fits; ++k) {
+            const uint64_t digit = static_cast<uint64_t>(digits[k] - u'0');
+            fits = value <= (limit - digit) / 10;
+            value = value * 10 + digit;
+        }
+        if (fits) {
             out.form = SqliteNumber::Form::Integer;
-            out.integer = value;
+            out.integer = negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
             return out;
         }
     }
 
-    // Significant digits: from the first non-zero digit to the last non-zero one.
-    std::string significant = ascii.substr(firstNonZero, intEnd - firstNonZero) +
-                              ascii.substr(fracStart, lastFraction - fracStart);
-    const size_t lead = significant.find_first_not_of('0');
-    if (lead == std::string::npos) {
+    // Significant digits: from the first non-zero digit of the whole part and the fraction
+    // (without its trailing zeros) to the last non-zero one.
+    size_t count = 0;  // digits seen so far
+    size_t lead = 0;   // first non-zero digit, counted from 1; 0 while none
+    size_t trail = 0;  // last non-zero digit
+    auto look = [&](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k) {
+            ++count;
+            if (digits[k] != u'0') {
+                if (lead == 0)
+                    lead = count;
+                trail = count;
+            }
+        }
+    };
+    look(firstNonZero, intEnd);
+    look(fracStart, lastFraction);
+    if (lead == 0) {
         out.form = SqliteNumber::Form::Integer;  // zero with more digits than 64 bits hold
         return out;
     }
-    const size_t trail = significant.find_last_not_of('0');
     if (trail - lead + 1 > static_cast<size_t>(kRealDigits))
         return out;
-    // from_chars reads the point whatever the locale, and rounds correctly.
+    // from_chars reads the point whatever the locale, and rounds correctly. The text is plain
+    // ASCII by now; a long one (many zeros) takes a heap block.
+    char small[64];
+    std::string large;
+    char* ascii = small;
+    if (digits.size() > sizeof small) {
+        large.resize(digits.size());
+        ascii = large.data();
+    }
+    for (size_t k = 0; k < digits.size(); ++k)
+        ascii[k] = static_cast<char>(digits[k]);
     double value = 0;
-    if (std::from_chars(ascii.data(), ascii.data() + ascii.size(), value).ec != std::errc())
+    if (std::from_chars(ascii, ascii + digits.size(), value).ec != std::errc())
         return out;
     out.form = SqliteNumber::Form::Real;
     out.real = value;

@@ -68,6 +68,7 @@ CSqliteWriter::CSqliteWriter(std::string path) : m_strPath(std::move(path)) {}
 
 CSqliteWriter::~CSqliteWriter()
 {
+    sqlite3_finalize(m_pFeedInsert);
     sqlite3_finalize(m_live.insert);
     sqlite3_finalize(m_deleted.insert);
     if (m_pDb != nullptr)
@@ -144,7 +145,64 @@ bool CSqliteWriter::BeginTable(size_t table)
     m_pKeys = std::make_unique<CUniqueKeys>(t);
     m_live.table = t;
     m_live.numbers = std::make_unique<CSqliteNumberColumns>(t);
-    return PrepareInsert(m_live);
+    // The feed's name in the temp schema: one that no table of the save has, so that no
+    // statement naming a table of the save can reach it. It is made first: a change of the
+    // schema makes the statements prepared before it prepare again.
+    std::vector<std::u16string> names{kQueriesTableName, kRelationshipsTableName};
+    for (const ExportTable& other : m_pSchema->tables) {
+        names.push_back(other.name);
+        names.push_back(other.deletedRowsName);
+    }
+    std::string error;
+    if (!m_feed.Create(m_pDb, UniqueName(u"pagelens_rows", names), t.columns.size(), error))
+        return Fail(error);
+    return PrepareInsert(m_live) && PrepareFeed();
+}
+
+bool CSqliteWriter::PrepareFeed()
+{
+    sqlite3_finalize(m_pFeedInsert);
+    m_pFeedInsert = nullptr;
+    const std::string sql = "INSERT INTO main." + QuoteIdentifier(m_live.table.name) + " SELECT * FROM " +
+                            m_feed.Source() + ";";
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(m_pDb, sql.c_str(), static_cast<int>(sql.size()), &m_pFeedInsert, &tail) != SQLITE_OK ||
+        !IsEmptyTail(tail))
+        return Fail(sqlite3_errmsg(m_pDb));
+    return true;
+}
+
+bool CSqliteWriter::WriteRows(const std::vector<std::vector<DataValue>>& rows, size_t count)
+{
+    m_feedRows.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const std::vector<DataValue>& values = rows[i];
+        if (IsDeletedRow(m_pSchema->tables[m_nTable], values)) {
+            if (!WriteRow(values))
+                return false;
+            continue;
+        }
+        m_pKeys->Add(values);
+        if (m_live.numbers->Check(values, m_live.table)) {
+            // The rows before this one go in as the table is declared now.
+            if (!InsertFed() || !Redeclare(m_live) || !PrepareFeed())
+                return false;
+        }
+        m_feedRows.push_back(&values);
+    }
+    return InsertFed();
+}
+
+bool CSqliteWriter::InsertFed()
+{
+    if (m_feedRows.empty())
+        return true;
+    m_feed.Set(m_feedRows);
+    const int rc = sqlite3_step(m_pFeedInsert);
+    sqlite3_reset(m_pFeedInsert);
+    m_feedRows.clear();
+    m_feed.Set(m_feedRows);
+    return rc == SQLITE_DONE ? true : Fail(sqlite3_errmsg(m_pDb));
 }
 
 bool CSqliteWriter::WriteRow(const std::vector<DataValue>& values)
@@ -165,23 +223,8 @@ bool CSqliteWriter::WriteRow(const std::vector<DataValue>& values)
 
 bool CSqliteWriter::Insert(Target& target, const std::vector<DataValue>& values)
 {
-    if (target.numbers->Check(values, target.table)) {
-        // A value of more digits than a number keeps: the column is declared again, without
-        // NUMERIC, before the value goes in (the rows already in keep their numbers).
-        std::vector<std::u16string> names{kQueriesTableName, kRelationshipsTableName};
-        for (const ExportTable& t : m_pSchema->tables) {
-            names.push_back(t.name);
-            names.push_back(t.deletedRowsName);
-        }
-        const std::u16string scratch = UniqueName(u"pagelens_redeclared", names);
-        sqlite3_finalize(target.insert);
-        target.insert = nullptr;
-        for (const std::string& statement : BuildRedeclareStatements(*m_pSchema, target.table, scratch))
-            if (!Execute(statement))
-                return false;
-        if (!PrepareInsert(target))
-            return false;
-    }
+    if (target.numbers->Check(values, target.table) && !Redeclare(target))
+        return false;
     sqlite3_stmt* insert = target.insert;
     sqlite3_reset(insert);
     // Every parameter is bound anew below; texts and blobs stay in place until the step
@@ -239,6 +282,24 @@ bool CSqliteWriter::Insert(Target& target, const std::vector<DataValue>& values)
     return true;
 }
 
+bool CSqliteWriter::Redeclare(Target& target)
+{
+    // A value of more digits than a number keeps: the column is declared again, without
+    // NUMERIC, before the value goes in (the rows already in keep their numbers).
+    std::vector<std::u16string> names{kQueriesTableName, kRelationshipsTableName};
+    for (const ExportTable& t : m_pSchema->tables) {
+        names.push_back(t.name);
+        names.push_back(t.deletedRowsName);
+    }
+    const std::u16string scratch = UniqueName(u"pagelens_redeclared", names);
+    sqlite3_finalize(target.insert);
+    target.insert = nullptr;
+    for (const std::string& statement : BuildRedeclareStatements(*m_pSchema, target.table, scratch))
+        if (!Execute(statement))
+            return false;
+    return PrepareInsert(target);
+}
+
 void CSqliteWriter::EndTarget(Target& target)
 {
     if (target.numbers)
@@ -253,6 +314,9 @@ bool CSqliteWriter::EndTable()
 {
     m_unique[m_nTable] = m_pKeys->Unique();
     m_pKeys.reset();
+    sqlite3_finalize(m_pFeedInsert);
+    m_pFeedInsert = nullptr;
+    m_feed.Drop();
     EndTarget(m_live);
     EndTarget(m_deleted);
     return true;

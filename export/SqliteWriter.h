@@ -1,6 +1,7 @@
 #pragma once
-// The SQLite database target: tables with the rows through prepared statements in one
-// transaction, then the keys and indexes, the tables of queries and relationships, and a view
+// The SQLite database target: tables with the rows in one transaction (the rows of the file's
+// tables a block at a time through a virtual table, see SqliteRowFeed.h), then the keys and
+// indexes, the tables of queries and relationships, and a view
 // for each select query whose text SQLite accepts as one plain SELECT. The deleted and
 // orphaned rows of a table go into its table of deleted rows, made at the first such row.
 
@@ -10,6 +11,7 @@
 
 #include "export/ExportWriter.h"
 #include "export/SqliteNumbers.h"
+#include "export/SqliteRowFeed.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -22,6 +24,7 @@ public:
     bool Begin(const ExportSchema& schema) override;
     bool BeginTable(size_t table) override;
     bool WriteRow(const std::vector<DataValue>& values) override;
+    bool WriteRows(const std::vector<std::vector<DataValue>>& rows, size_t count) override;
     bool EndTable() override;
     bool Finish() override;
 
@@ -40,6 +43,12 @@ private:
     bool PrepareInsert(Target& target);
     // Inserts one row's first target.table.columns.size() values.
     bool Insert(Target& target, const std::vector<DataValue>& values);
+    // Declares the target's table again after CSqliteNumberColumns::Check marked a column.
+    bool Redeclare(Target& target);
+    // The statement that moves the rows of m_feed into the current table.
+    bool PrepareFeed();
+    // Stores the rows gathered in m_feedRows into the current table, then forgets them.
+    bool InsertFed();
     // Logs the target's notes and lets its statement go.
     void EndTarget(Target& target);
     bool CreateIndexes(size_t table);
@@ -57,4 +66,7 @@ private:
     std::vector<std::vector<bool>> m_unique;  // per table and index: the rows keep it unique
     std::unique_ptr<class CUniqueKeys> m_pKeys;
     std::vector<std::string> m_texts;  // per column: the UTF-8 text bound for the current row
+    CSqliteRowFeed m_feed;                                   // the rows of a block, as a table
+    sqlite3_stmt* m_pFeedInsert = nullptr;                   // INSERT INTO t SELECT * FROM feed
+    std::vector<const std::vector<DataValue>*> m_feedRows;  // the live rows of the block
 };

@@ -379,6 +379,74 @@ TEST(ExportSqlite, RowsOfManyBlocksArriveWholeAndInOrder)
     }
 }
 
+// A block of rows handed over at once is stored as the same rows one by one would be: the
+// same values with the same types, in the same order, with a deleted row, a Decimal value
+// whose digits make its column lose NUMERIC part way through the block, values missing at the
+// end of a row, and a table whose name is the one the block's feed would take.
+TEST(ExportSqlite, ABlockOfRowsIsStoredAsRowByRow)
+{
+    ExportSchema schema;
+    ExportTable table;
+    table.name = u"pagelens_rows";
+    table.deletedRowsName = u"pagelens_rows (deleted rows)";
+    table.columns = {ExportColumn{u"t", COL_TEXT, 10}, ExportColumn{u"n", COL_LONG},
+                     ExportColumn{u"d", COL_DECIMAL},  ExportColumn{u"b", COL_BINARY},
+                     ExportColumn{u"r", COL_DOUBLE},   ExportColumn{u"w", COL_DATETIME}};
+    schema.tables = {table};
+    auto decimal = [](const std::u16string& digits) {
+        DataValue v = Text(digits);
+        v.kind = DataKind::Decimal;
+        return v;
+    };
+    auto bytes = [](std::vector<uint8_t> data) {
+        DataValue v;
+        v.kind = DataKind::Binary;
+        v.bytes = std::move(data);
+        return v;
+    };
+    DataValue real;
+    real.kind = DataKind::Real;
+    real.real = -0.5;
+    DataValue date = Text(u"2024-02-29 13:45:00");
+    date.kind = DataKind::DateTime;
+    const DataValue live;  // the status of a live row: null
+    std::vector<std::vector<DataValue>> rows = {
+        {Text(u"é€𝄞"), Integer(1), decimal(u"1007.6400"), bytes({0, 1, 255}), real, date, live},
+        {Text(u"second"), DataValue(), decimal(u"100.0000"), bytes({}), DataValue(), DataValue(), live},
+        {Text(u"gone"), Integer(3), decimal(u"-0.0100"), DataValue(), real, date, Text(u"Deleted Record")},
+        {Text(u"wide"), Integer(4), decimal(u"922337203685477.5807"), bytes({7}), real, date, live},
+        {Text(u"after"), Integer(5), decimal(u"2.5000"), DataValue(), real, date, live},
+        {Text(u"short")},
+    };
+    const CTempFolder folder("pagelens-export");
+    auto save = [&](const std::string& out, bool block) {
+        CSqliteWriter writer(out);
+        ASSERT_TRUE(writer.Begin(schema)) << writer.Error();
+        ASSERT_TRUE(writer.BeginTable(0));
+        if (block) {
+            ASSERT_TRUE(writer.WriteRows(rows, rows.size())) << writer.Error();
+        } else {
+            for (const std::vector<DataValue>& row : rows)
+                ASSERT_TRUE(writer.WriteRow(row)) << writer.Error();
+        }
+        ASSERT_TRUE(writer.EndTable());
+        ASSERT_TRUE(writer.Finish()) << writer.Error();
+    };
+    save(folder / "block.sqlite", true);
+    save(folder / "rows.sqlite", false);
+    CSqliteFile block(folder / "block.sqlite");
+    CSqliteFile single(folder / "rows.sqlite");
+    const char* liveRows = "SELECT * FROM \"pagelens_rows\" ORDER BY rowid";
+    const char* deletedRows = "SELECT * FROM \"pagelens_rows (deleted rows)\" ORDER BY rowid";
+    const char* tables = "SELECT type, name, sql FROM sqlite_schema ORDER BY name";
+    EXPECT_EQ(block.Query(liveRows).size(), 5u);
+    EXPECT_EQ(block.Query(liveRows), single.Query(liveRows));
+    EXPECT_EQ(block.Query(deletedRows), single.Query(deletedRows));
+    EXPECT_EQ(block.Query(tables), single.Query(tables));
+    EXPECT_EQ(block.Query("SELECT t, d FROM \"pagelens_rows\" WHERE n = 4"),
+              (Grid{{"Twide", "T922337203685477.5807"}}));
+}
+
 // A writer that fails part way through a table (here a script on a full device) ends the
 // hand-over: the walk learns of it at a later row, and the end of the table reports it.
 TEST(ExportSqlite, AWriterFailingOnTheSecondThreadFailsTheTable)

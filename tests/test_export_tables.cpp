@@ -346,6 +346,9 @@ TEST(ExportTables, SqliteFormOfCurrencyAndDecimalValues)
         {u"9223372036854775807", Form::Integer, INT64_MAX, 0},  // whole, in 64 bits
         {u"100000000000000000000", Form::Real, 0, 1e20},
         {u"0.000000000000000000000000001", Form::Real, 0, 1e-27},
+        {u"-9223372036854775808", Form::Integer, INT64_MIN, 0},  // whole, the lowest in 64 bits
+        {u"9223372036854775808", Form::Text, 0, 0},             // whole, one beyond 64 bits
+        {u"0.0000000000000000000000000000000000000000000000000000000000000000000001", Form::Real, 0, 1e-70},  // longer than 64 characters
         {u"", Form::Text, 0, 0},
         {u"-", Form::Text, 0, 0},
         {u"1.2.3", Form::Text, 0, 0},

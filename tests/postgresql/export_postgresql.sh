@@ -9,7 +9,10 @@
 # removed at the end, whatever happened. Last, ROLLBACK_TESTS (a test program) stops the
 # server under loads in progress and starts it again: what such loads leave must be nothing.
 #
-# Usage: export_postgresql.sh PAGELENS_CLI TEST_DATA_FOLDER ROLLBACK_TESTS
+# Usage: export_postgresql.sh PAGELENS_CLI TEST_DATA_FOLDER ROLLBACK_TESTS [TEST_POSTGRES_LOAD]
+#
+# TEST_POSTGRES_LOAD, the test program of the direct load, then runs its tests that need a
+# server against this one.
 set -euo pipefail
 shopt -s nullglob
 
@@ -177,6 +180,11 @@ if ! PAGELENS_TEST_POSTGRES_URI="$uri" \
      "$rollback" >"$work/rollback.txt" 2>&1; then
   echo "FAIL a load that ended badly left something behind or was not reported:" >&2
   cat "$work/rollback.txt" >&2
+  failures=$((failures + 1))
+fi
+if [ -n "${4:-}" ] && ! PAGELENS_TEST_POSTGRES_URI="$uri" "$4" --gtest_filter='PostgresLoad.*' >"$work/gtest.txt" 2>&1; then
+  echo "FAIL the load tests of $4 with a server:" >&2
+  cat "$work/gtest.txt" >&2
   failures=$((failures + 1))
 fi
 
