@@ -38,6 +38,15 @@ uint8_t ValueType(const ComplexColumnLink& link)
     return COL_MEMO;
 }
 
+// PostgreSQL keeps 63 bytes of a name: a longer one is cut with room left for " (n)", so that
+// two long names stay apart.
+std::u16string ChildTableBaseName(const std::u16string& name)
+{
+    if (Utf8FittingUnits(name, 63) == name.size())
+        return name;
+    return name.substr(0, Utf8FittingUnits(name, 56));
+}
+
 DataValue TextValue(const std::u16string& text)
 {
     DataValue value;
@@ -126,7 +135,7 @@ CComplexExport::CComplexExport(CFrameCore& core, ExportSchema& schema) : m_core(
         for (const auto& [column, link] : owner.complex) {
             ExportTable child;
             const ExportTable& owning = schema.tables[t];
-            child.name = UniqueName(owning.name + u"." + owning.columns[column].name, tableNames);
+            child.name = UniqueName(ChildTableBaseName(owning.name + u"." + owning.columns[column].name), tableNames);
             child.page = link->flatPage;
             std::vector<std::u16string> childTaken;
             std::vector<int> keyPositions;

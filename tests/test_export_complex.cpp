@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "export/ComplexExport.h"
+#include "export/ExportWriter.h"
+#include "export/RowValues.h"
 #include "export/StoredFiles.h"
 #include "tests/support/AttachmentBytes.h"
 #include "tests/support/CsvText.h"
@@ -225,6 +229,93 @@ TEST(ExportComplex, HostileStoredNamesStayInsideTheFolder)
                     fs::exists(files / "Table1/attach-data/row4/_.._.._evil.txt"));
         EXPECT_FALSE(fs::exists(fs::path(folder.Path()) / "evil.txt"));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Collects the rows handed to it.
+class CRowsWriter : public IExportWriter {
+public:
+    bool Begin(const ExportSchema&) override { return true; }
+    bool BeginTable(size_t) override { return true; }
+    bool WriteRow(const std::vector<DataValue>& values) override
+    {
+        std::vector<std::u16string> row;
+        for (const DataValue& value : values)
+            row.push_back(DataValueText(value));
+        rows.push_back(std::move(row));
+        return true;
+    }
+    bool EndTable() override { return true; }
+    bool Finish() override { return true; }
+    std::vector<std::vector<std::u16string>> rows;
+};
+
+// Without a primary key, the owning table and its child tables share pagelens_row: the row's
+// line in the record list, as `extract` names the row's folder.
+TEST(ExportComplex, WithoutPrimaryKeyTheRowLineLinksTheChildRows)
+{
+    CScanSession scan(TestDataPath(kComplex));
+    ASSERT_TRUE(scan.accepted);
+    ExportSchema schema = CollectExportSchema(scan.core.Result(), false);
+    size_t owner = 0;
+    for (size_t t = 0; t < schema.tables.size(); ++t)
+        if (schema.tables[t].name == u"Table1")
+            owner = t;
+    ExportTable& table = schema.tables[owner];
+    table.indexes.erase(std::remove_if(table.indexes.begin(), table.indexes.end(),
+                                       [](const ExportIndex& index) { return index.primary; }),
+                        table.indexes.end());
+    const size_t ownColumns = table.columns.size();
+    CComplexExport complex(scan.core, schema);
+    const ExportTable& saved = schema.tables[owner];
+    ASSERT_EQ(saved.columns.size(), ownColumns + 1);
+    EXPECT_EQ(saved.columns.back().name, kRowLineColumnName);
+    size_t child = 0;
+    for (size_t t = 0; t < schema.tables.size(); ++t)
+        if (schema.tables[t].name == u"Table1.multi-value-data")
+            child = t;
+    ASSERT_GT(child, owner);
+    EXPECT_EQ(schema.tables[child].columns.front().name, kRowLineColumnName);
+    EXPECT_TRUE(schema.tables[child].foreignKeys.empty());
+
+    // The owning table's walk, as the save makes it, then the child table's rows.
+    scan.core.SetRunning(1);
+    complex.BeginOwner(owner);
+    std::vector<std::vector<std::u16string>> lines;
+    CFrameCore::TableLoad load;
+    load.page = saved.page;
+    int columnCount = 0;
+    load.begin = [&](const CFrameCore::TableColumns& columns) {
+        columnCount = columns.columnCount;
+        return columns.definitionRead;
+    };
+    load.cells = [&](RowCells& cells, int32_t page, int, RowStatus status) {
+        std::vector<DataValue> values(saved.columns.size());
+        complex.TakeKeys(cells);
+        if (!ReadRowValues(*scan.core.Reader(), cells, page, columnCount, values, saved.columns.size()))
+            return CFrameCore::RowVerdict::Skipped;
+        complex.Fill(values, status == RowStatus::Live);
+        lines.push_back({DataValueText(values[0]), DataValueText(values.back())});
+        return CFrameCore::RowVerdict::Listed;
+    };
+    scan.core.LoadTable(load);
+    complex.EndOwner();
+    CRowsWriter writer;
+    uint64_t rows = 0;
+    ASSERT_TRUE(complex.WriteChild(child, writer, [](const std::u16string&) {}, rows));
+    scan.core.SetRunning(0);
+    EXPECT_EQ(lines, (std::vector<std::vector<std::u16string>>{{u"row1", u"1"}, {u"row2", u"2"}, {u"row3", u"3"},
+                                                                {u"row4", u"4"}}));
+    EXPECT_EQ(rows, 6u);
+    EXPECT_EQ(writer.rows, (std::vector<std::vector<std::u16string>>{{u"2", u"value1"},
+                                                                      {u"2", u"value4"},
+                                                                      {u"3", u"value1"},
+                                                                      {u"3", u"value2"},
+                                                                      {u"3", u"value3"},
+                                                                      {u"3", u"value4"}}));
 }
 
 }  // namespace
