@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "catalog/FrameCore.h"
+#include "reader/AttachmentData.h"
 #include "reader/ByteOrder.h"
 
 namespace {
@@ -68,7 +69,7 @@ const std::vector<ComplexEntry>& ComplexCells::Entries(int32_t key) const
     return found == byKey.end() ? kNone : found->second;
 }
 
-int64_t WalkComplexEntries(CFrameCore& core, const ComplexColumnLink& link, bool keepFileData,
+int64_t WalkComplexEntries(CFrameCore& core, const ComplexColumnLink& link, FileDataRead fileData,
                            const std::function<bool(int32_t key, ComplexEntry& entry)>& visit)
 {
     if (link.kind == ComplexKind::Unknown)
@@ -84,12 +85,15 @@ int64_t WalkComplexEntries(CFrameCore& core, const ComplexColumnLink& link, bool
                 entry.fileTimeStamp = DataValue();
             DataValue data;
             Take(values, at.fileData, data);
-            if (data.kind == DataKind::Binary) {
-                const AttachmentFile file = DecodeAttachmentData(data.bytes.data(), data.bytes.size());
+            if (fileData == FileDataRead::None) {
+                // Neither size nor soundness asked for.
+            } else if (data.kind == DataKind::Binary) {
+                AttachmentFile file = DecodeAttachmentData(data.bytes.data(), data.bytes.size());
                 entry.fileSize = file.bytes.size();
-                entry.problem = file.problem;
-                if (keepFileData)
-                    entry.fileData = std::move(data.bytes);
+                entry.fileWhole = file.ok;
+                entry.problem = std::move(file.problem);
+                if (fileData == FileDataRead::Keep)
+                    entry.fileBytes = std::move(file.bytes);
             } else {
                 entry.problem = "the attachment holds no data";
             }
@@ -101,11 +105,11 @@ int64_t WalkComplexEntries(CFrameCore& core, const ComplexColumnLink& link, bool
     });
 }
 
-ComplexCells ReadComplexCells(CFrameCore& core, const ComplexColumnLink& link, bool keepFileData)
+ComplexCells ReadComplexCells(CFrameCore& core, const ComplexColumnLink& link, FileDataRead fileData)
 {
     ComplexCells cells;
     cells.link = &link;
-    WalkComplexEntries(core, link, keepFileData, [&](int32_t key, ComplexEntry& entry) {
+    WalkComplexEntries(core, link, fileData, [&](int32_t key, ComplexEntry& entry) {
         cells.byKey[key].push_back(std::move(entry));
         return true;
     });
@@ -118,12 +122,12 @@ ComplexCells ReadComplexCells(CFrameCore& core, const ComplexColumnLink& link, b
     return cells;
 }
 
-std::vector<ComplexCells> ReadTableComplexCells(CFrameCore& core, int32_t page, bool keepFileData)
+std::vector<ComplexCells> ReadTableComplexCells(CFrameCore& core, int32_t page, FileDataRead fileData)
 {
     std::vector<ComplexCells> out;
     for (const ComplexColumnLink* link : ComplexColumnsOf(core.FileComplexColumns(), page))
         if (link->kind != ComplexKind::Unknown)
-            out.push_back(ReadComplexCells(core, *link, keepFileData));
+            out.push_back(ReadComplexCells(core, *link, fileData));
     return out;
 }
 

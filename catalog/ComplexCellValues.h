@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "catalog/ComplexColumns.h"
-#include "reader/AttachmentData.h"
 #include "reader/DataValue.h"
 
 class CFrameCore;
@@ -20,20 +19,18 @@ class CFrameCore;
 // One entry of a complex cell.
 struct ComplexEntry {
     // An attachment: its stored name and type, its time stamp (DateTime, or Null), the size
-    // of the file (inflated, without the stored header) and, when asked for, the stored
-    // FileData value itself.
+    // of the file (inflated, without the stored header) and the file's bytes, as far as the
+    // reading was asked to take them.
     std::u16string fileName;
     std::u16string fileType;
     DataValue fileTimeStamp;
     uint64_t fileSize = 0;
-    std::vector<uint8_t> fileData;
-    std::string problem;  // why the FileData value is not whole; empty when it is
+    std::vector<uint8_t> fileBytes;
+    bool fileWhole = false;  // the FileData value decoded whole
+    std::string problem;     // why it did not; empty when it did or was not decoded
     // A multi-value entry: its value. A version: its text in `value`, its date in `date`.
     DataValue value;
     DataValue date;
-
-    // The attached file decoded from the kept FileData value.
-    AttachmentFile File() const { return DecodeAttachmentData(fileData.data(), fileData.size()); }
 };
 
 // The entries of every cell of one complex column, by the key the owning cells hold.
@@ -45,19 +42,25 @@ struct ComplexCells {
     const std::vector<ComplexEntry>& Entries(int32_t key) const;
 };
 
-// Walks the live rows of the column's flat table, each made an entry, in stored order;
-// `keepFileData` keeps an attachment's stored FileData in the entry. `visit` returns false
-// to end the walk. Makes the flat table the reader's current one; the running flag must be
-// set, as for any table load. Returns the rows visited (0 for a kind that is not read).
-int64_t WalkComplexEntries(CFrameCore& core, const ComplexColumnLink& link, bool keepFileData,
+// How much of an attachment's FileData a reading takes: nothing (the names and types are
+// enough), its size and soundness (which inflates it), or those and the file's bytes.
+enum class FileDataRead : uint8_t { None, Size, Keep };
+
+// Walks the live rows of the column's flat table, each made an entry, in stored order.
+// `visit` returns false to end the walk. Makes the flat table the reader's current one; the
+// running flag must be set, as for any table load. Returns the rows visited (0 for a kind
+// that is not read).
+int64_t WalkComplexEntries(CFrameCore& core, const ComplexColumnLink& link, FileDataRead fileData,
                            const std::function<bool(int32_t key, ComplexEntry& entry)>& visit);
 
 // The cells of one column: the entries by key, a version history's entries by date.
-ComplexCells ReadComplexCells(CFrameCore& core, const ComplexColumnLink& link, bool keepFileData = false);
+ComplexCells ReadComplexCells(CFrameCore& core, const ComplexColumnLink& link,
+                              FileDataRead fileData = FileDataRead::Size);
 
 // The cells of every complex column of the table at definition page `page` whose kind is
 // read (attachment, multi-value, version history), in the order the catalog lists them.
-std::vector<ComplexCells> ReadTableComplexCells(CFrameCore& core, int32_t page, bool keepFileData = false);
+std::vector<ComplexCells> ReadTableComplexCells(CFrameCore& core, int32_t page,
+                                                FileDataRead fileData = FileDataRead::Size);
 
 // The key an owning row's complex cell holds; none for a null or short cell.
 std::optional<int32_t> ComplexCellKey(const RowCell& cell);

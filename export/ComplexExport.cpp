@@ -193,7 +193,7 @@ void CComplexExport::BeginOwner(size_t table)
         return;
     m_pOwner = &found->second;
     for (const auto& [column, link] : m_pOwner->complex)
-        m_cells.push_back(ReadComplexCells(m_core, *link));
+        m_cells.push_back(ReadComplexCells(m_core, *link, FileDataRead::None));
     m_keys.assign(m_pOwner->complex.size(), std::nullopt);
 }
 
@@ -277,7 +277,7 @@ bool CComplexExport::WriteChild(size_t table, IExportWriter& writer,
     std::vector<DataValue> row(k + (link.kind == ComplexKind::Attachment ? 4 : link.kind == ComplexKind::MultiValue ? 1 : 2));
     bool failed = false;
     uint64_t unowned = 0;
-    WalkComplexEntries(m_core, link, link.kind == ComplexKind::Attachment, [&](int32_t key, ComplexEntry& entry) {
+    WalkComplexEntries(m_core, link, FileDataRead::Keep, [&](int32_t key, ComplexEntry& entry) {
         const auto owner = child.owners.find(key);
         if (owner == child.owners.end()) {
             ++unowned;
@@ -290,13 +290,13 @@ bool CComplexExport::WriteChild(size_t table, IExportWriter& writer,
             row[k] = TextValue(entry.fileName);
             row[k + 1] = TextValue(entry.fileType);
             row[k + 2] = entry.fileTimeStamp;
-            AttachmentFile file = entry.File();
-            if (!file.ok)
-                log(link.column + u", " + entry.fileName + u": " + Utf8ToU16(file.problem));
+            if (!entry.fileWhole)
+                log(link.column + u", " + entry.fileName + u": " + Utf8ToU16(entry.problem));
+            // A damaged file keeps what it holds; one that gave nothing is null.
             row[k + 3] = DataValue();
-            if (file.ok || !file.bytes.empty()) {
+            if (entry.fileWhole || !entry.fileBytes.empty()) {
                 row[k + 3].kind = DataKind::Binary;
-                row[k + 3].bytes = std::move(file.bytes);
+                row[k + 3].bytes = std::move(entry.fileBytes);
             }
             break;
         }

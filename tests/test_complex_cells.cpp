@@ -40,7 +40,7 @@ TEST(ComplexCells, EveryKindByTheOwningKey)
     ASSERT_EQ(stored.size(), 3u);
 
     scan.core.SetRunning(1);
-    const std::vector<ComplexCells> cells = ReadTableComplexCells(scan.core, page, true);
+    const std::vector<ComplexCells> cells = ReadTableComplexCells(scan.core, page, FileDataRead::Keep);
     scan.core.SetRunning(0);
     ASSERT_EQ(cells.size(), 3u);
     const ComplexCells* files = OfKind(cells, ComplexKind::Attachment);
@@ -57,8 +57,8 @@ TEST(ComplexCells, EveryKindByTheOwningKey)
         EXPECT_EQ(attached[i].fileName, stored[i].name) << i;
         EXPECT_EQ(attached[i].fileType, u"txt") << i;
         EXPECT_EQ(attached[i].fileSize, stored[i].file.size()) << i;
-        EXPECT_EQ(attached[i].File().bytes, stored[i].file) << i;
-        EXPECT_TRUE(attached[i].problem.empty()) << i;
+        EXPECT_EQ(attached[i].fileBytes, stored[i].file) << i;
+        EXPECT_TRUE(attached[i].fileWhole && attached[i].problem.empty()) << i;
     }
 
     // The values and versions (these by date), and a key that no entry carries.

@@ -160,6 +160,41 @@ TEST(ExportComplex, CsvFolderHasTheChildTablesAndTheFiles)
     EXPECT_EQ(ParseCsvText(ReadFileText((out / "files/manifest.csv").string())).size(), 4u);
 }
 
+// Damaged FileData values (a zlib stream with bytes overwritten, an inflated length past the
+// end of the stream) are saved as far as they read, each named in the log; the sound one whole.
+TEST(ExportComplex, DamagedFileDataIsSavedAsFarAsItReads)
+{
+    std::vector<unsigned char> bytes = ReadWholeFile(TestDataPath(kComplex));
+    const std::vector<unsigned char> zlibStart = {0x78, 0x5E, 0x13, 0x61, 0x60, 0x60, 0x60, 0x04};
+    std::vector<size_t> streams;
+    for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), zlibStart.begin(), zlibStart.end())) != bytes.end(); ++at)
+        streams.push_back(static_cast<size_t>(at - bytes.begin()));
+    ASSERT_EQ(streams.size(), 3u);
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(streams[2] + 6), 8, 0xFF);  // bad zlib
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(streams[0] - 4), 3, 0xFF);  // length past the end
+    CScanSession scan(WriteTempFile(bytes, ".accdb"));
+    ASSERT_TRUE(scan.accepted);
+    const std::vector<StoredAttachment> stored = StoredAttachments(scan.core, TablePage(scan, u"Table1"), u"attach-data");
+    ASSERT_EQ(stored.size(), 3u);
+    CTempFolder folder;
+    const std::string out = folder / "out.sqlite";
+    ASSERT_EQ(scan.Save(out), ExportResult::Done) << scan.error;
+    const SqlRows files = CSqliteFile(out).Query("SELECT FileName, FileData FROM \"Table1.attach-data\" ORDER BY rowid");
+    ASSERT_EQ(files.size(), 3u);
+    size_t sound = 0;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!stored[i].file.empty()) {
+            ++sound;
+            EXPECT_EQ(files[i][1], "B" + Hex(stored[i].file)) << i;
+        }
+    // The stream under the length past the end is whole: its file is all there by hand too.
+    EXPECT_EQ(sound, 2u);
+    size_t named = 0;
+    for (const std::u16string& line : scan.ui.LogLines())
+        named += line.rfind(u"Table1.attach-data: attach-data, test_data", 0) == 0;
+    EXPECT_EQ(named, 2u);
+}
+
 // The fixture with its stored file names made hostile (each UTF-16 name overwritten in place by
 // one of the same length).
 std::string HostileCopy()

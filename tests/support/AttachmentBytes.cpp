@@ -13,6 +13,8 @@ std::vector<uint8_t> FileOfFileData(const std::vector<uint8_t>& value)
     std::vector<uint8_t> content;
     if (flag == 1) {
         uLongf length = u32(value.data() + 4);
+        if (length > (uLongf{1} << 24))  // more than any file of the tests: a damaged length
+            return {};
         content.resize(length);
         if (uncompress(content.data(), &length, value.data() + 8, static_cast<uLong>(value.size() - 8)) != Z_OK)
             return {};
