@@ -83,10 +83,16 @@ CComplexExport::CComplexExport(CFrameCore& core, ExportSchema& schema) : m_core(
                 if (source->columns[c].name == link->column)
                     owner.complex.emplace_back(c, link);
         }
+        // A table of the attachment template's columns is a flat table whose link is lost
+        // (MSysResources' own, or one whose catalog row is gone): its FileData is no OLE object.
+        std::vector<FlatColumn> shape;
+        for (const ScannedColumn& column : source->columns)
+            shape.push_back({column.name, column.type});
         std::vector<size_t> oleColumns;
-        for (size_t c = 0; c < ownColumns; ++c)
-            if (source->columns[c].type == COL_OLE)
-                oleColumns.push_back(c);
+        if (ComplexKindOf(shape, u"") != ComplexKind::Attachment)
+            for (size_t c = 0; c < ownColumns; ++c)
+                if (source->columns[c].type == COL_OLE)
+                    oleColumns.push_back(c);
         if (owner.complex.empty() && oleColumns.empty())
             continue;
         const bool files = !oleColumns.empty() || std::any_of(owner.complex.begin(), owner.complex.end(), [](const auto& c) {

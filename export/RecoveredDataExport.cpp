@@ -112,6 +112,8 @@ bool CRecoveredDataExport::SaveFilesFolder(const std::string& folder)
     request.tables = m_pComplex->TablesWithFiles();
     const StoredFilesResult result = ExtractStoredFiles(m_core, request, [this](const std::u16string& line) { Log(line); });
     if (!result.ok) {
+        if (m_core.IsStopRequested() || m_core.IsRunning() == 0)
+            return false;
         Log(u"Saving failed: " + Utf8ToU16(result.error.empty() ? folder + ": not written" : result.error));
         return false;
     }
@@ -326,7 +328,7 @@ ExportResult CRecoveredDataExport::SaveDatabase(const ExportRequest& request)
     if (m_core.IsStopRequested() || m_core.IsRunning() == 0)
         return stopped();
     if (folder && !SaveFilesFolder(target.TemporaryPath() + "/files"))
-        return fail();
+        return m_core.IsStopRequested() || m_core.IsRunning() == 0 ? stopped() : fail();
     if (folder && !SaveVbaFolder(target.TemporaryPath() + "/vba"))
         return fail();
     if (!writer->Finish())
