@@ -13,6 +13,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliSession.h"
 #include "cli/ProgressLine.h"
+#include "export/ComplexExport.h"
 #include "export/Ddl.h"
 #include "export/RecoveredDataExport.h"
 #include "export/SqlScriptWriter.h"
@@ -229,8 +230,9 @@ int RunSchemaCommand(const Args& args)
             only.tables.emplace();
         only.tables->push_back(table->listedName);
     }
-    const ExportSchema schema =
-        CollectExportSchema(session.Result(), session.m_core.Options().showDeletedRecords == 1, only);
+    ExportSchema schema = CollectExportSchema(session.Result(), session.m_core.Options().showDeletedRecords == 1, only);
+    // The child tables of complex columns and the file columns of OLE columns, as a save makes them.
+    const CComplexExport complex(session.m_core, schema);
     for (const std::u16string& note : schema.notes)
         PrintLine(stderr, note);
     CSqlScriptWriter writer(stdout, own.dialect == "sqlite" ? SqlDialect::Sqlite : SqlDialect::PostgreSql, false);

@@ -1,6 +1,7 @@
 #include "cli/GridPrinter.h"
 
 #include <algorithm>
+#include <string>
 
 #include "export/FieldWriters.h"
 #include "reader/TextUtil.h"
@@ -170,6 +171,65 @@ void CGridPrinter::Value(size_t column, const DataValue& value)
     Field(column, DataValueText(value));
 }
 
+void CGridPrinter::JsonValue(const DataValue& value)
+{
+    switch (value.kind) {
+    case DataKind::Null: m_out.PutAscii("null"); return;
+    case DataKind::Boolean: m_out.PutAscii(value.integer != 0 ? "true" : "false"); return;
+    case DataKind::Integer:
+    case DataKind::Real:
+    case DataKind::Decimal: {
+        const std::u16string text = DataValueText(value);
+        if (IsJsonNumber(text))
+            m_out.Put(text);
+        else
+            PutJsonString(m_out, text);
+        return;
+    }
+    case DataKind::Binary:
+        PutJsonString(m_out, m_binary == CliOptions::Binary::Base64 ? Latin1ToU16(Base64Text(value.bytes))
+                                                                     : DataValueText(value));
+        return;
+    default: PutJsonString(m_out, DataValueText(value)); return;
+    }
+}
+
+void CGridPrinter::ComplexValue(size_t column, const ComplexField& field)
+{
+    if (m_format != CliOptions::Format::Json) {
+        Field(column, ComplexCellText(field.kind, *field.entries));
+        return;
+    }
+    FieldStart(column);
+    m_out.PutChar('[');
+    bool first = true;
+    for (const ComplexEntry& entry : *field.entries) {
+        m_out.PutAscii(first ? "" : ", ");
+        first = false;
+        switch (field.kind) {
+        case ComplexKind::Attachment:
+            m_out.PutAscii("{\"name\": ");
+            PutJsonString(m_out, entry.fileName);
+            m_out.PutAscii(", \"type\": ");
+            PutJsonString(m_out, entry.fileType);
+            m_out.PutAscii(", \"size\": ");
+            m_out.PutAscii(std::to_string(entry.fileSize));
+            m_out.PutChar('}');
+            break;
+        case ComplexKind::VersionHistory:
+            m_out.PutAscii("{\"date\": ");
+            JsonValue(entry.date);
+            m_out.PutAscii(", \"text\": ");
+            JsonValue(entry.value);
+            m_out.PutChar('}');
+            break;
+        case ComplexKind::MultiValue:
+        case ComplexKind::Unknown: JsonValue(entry.value); break;
+        }
+    }
+    m_out.PutChar(']');
+}
+
 void CGridPrinter::EndLine()
 {
     m_out.PutChar(m_format == CliOptions::Format::Json ? '}' : '\n');
@@ -197,6 +257,25 @@ void CGridPrinter::PutValues(const std::vector<DataValue>& values, std::u16strin
             continue;
         if (c >= m_nTableColumns)
             Field(c, status);
+        else
+            Value(c, c < values.size() ? values[c] : kNull);
+    }
+    EndLine();
+    ++m_nLines;
+}
+
+void CGridPrinter::PutValues(const std::vector<DataValue>& values, std::u16string_view status,
+                             const std::vector<ComplexField>& complex)
+{
+    static const DataValue kNull;
+    BeginLine();
+    for (size_t c = 0; c < m_headings.size(); ++c) {
+        if (Omitted(c))
+            continue;
+        if (c >= m_nTableColumns)
+            Field(c, status);
+        else if (c < complex.size() && complex[c].entries != nullptr)
+            ComplexValue(c, complex[c]);
         else
             Value(c, c < values.size() ? values[c] : kNull);
     }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/ComplexCellValues.h"
 #include "cli/CliOptions.h"
 #include "reader/DataValue.h"
 #include "catalog/RecordLines.h"
@@ -30,6 +31,16 @@ public:
     // Writes one row of data values (one per table column) and its status text, which goes
     // to the status column when there is one.
     void PutValues(const std::vector<DataValue>& values, std::u16string_view status);
+    // The same where some columns are complex cells, which `complex` holds by column (a
+    // column without entries there is written from `values`): in JSON an array (an
+    // attachment's files as {"name", "type", "size"}, a multi-value field's typed values, a
+    // version history's {"date", "text"}), in CSV and TSV the entries joined by "; ".
+    struct ComplexField {
+        ComplexKind kind = ComplexKind::Unknown;
+        const std::vector<ComplexEntry>* entries = nullptr;
+    };
+    void PutValues(const std::vector<DataValue>& values, std::u16string_view status,
+                   const std::vector<ComplexField>& complex);
     // Writes one line of the record list from a row's display texts: the cells of the first
     // `tableColumns` headings (as given to Begin) from `texts`, a later one (the status
     // column) from `status`, both UTF-8.
@@ -43,6 +54,9 @@ private:
     void Field(size_t column, std::u16string_view text);
     void FieldUtf8(size_t column, std::string_view text);
     void Value(size_t column, const DataValue& value);
+    void ComplexValue(size_t column, const ComplexField& field);
+    // A value as JSON, without a key in front of it.
+    void JsonValue(const DataValue& value);
     void EndLine();
     bool Omitted(size_t column) const { return column < m_omitted.size() && m_omitted[column]; }
 

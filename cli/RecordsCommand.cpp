@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "catalog/ComplexCellValues.h"
 #include "cli/CliSession.h"
 #include "export/RowValues.h"
 #include "cli/GridPrinter.h"
@@ -32,7 +33,10 @@ const CliCommand kRecords{
                 "                       data: the values for further use: numbers in full precision,\n"
                 "                       dates as YYYY-MM-DD HH:MM:SS, Yes/No as 1 and 0, binary values\n"
                 "                       whole; NULL is an empty field (\"\" is an empty text), and in\n"
-                "                       json numbers, true/false and null are typed\n"
+                "                       json numbers, true/false and null are typed; an attachment\n"
+                "                       column lists its files (json: name, type, size), a multi-\n"
+                "                       value column its values, a version history its versions\n"
+                "                       (json: date, text); csv and tsv join them with \"; \"\n"
                 "  --null TEXT          with --values data, csv and tsv: write NULL as TEXT\n"
                 "  --binary B           with --values data: binary values as hex (default), base64, or\n"
                 "                       omit (the binary and OLE columns are left out)\n"
@@ -47,6 +51,15 @@ const CliCommand kRecords{
 int64_t PrintDataValues(CFrameCore& core, const ScannedTable& table, CGridPrinter& printer, const CliOptions& options)
 {
     MdbParent& reader = *core.Reader();
+    // The entries of the complex columns, read from their flat tables before the rows, whose
+    // cells hold only the keys of the entries.
+    const std::vector<ComplexCells> complexCells = ReadTableComplexCells(core, table.page);
+    std::vector<const ComplexCells*> complexOf(table.columns.size(), nullptr);
+    for (const ComplexCells& cells : complexCells)
+        for (size_t c = 0; c < table.columns.size(); ++c)
+            if (table.columns[c].name == cells.link->column)
+                complexOf[c] = &cells;
+    std::vector<CGridPrinter::ComplexField> complexFields;
     CFrameCore::TableLoad load;
     load.page = table.page;
     load.includeDeleted = core.Options().showDeletedRecords == 1;
@@ -65,10 +78,16 @@ int64_t PrintDataValues(CFrameCore& core, const ScannedTable& table, CGridPrinte
     };
     std::vector<DataValue> values;
     load.cells = [&](RowCells& cells, int32_t page, int, RowStatus status) {
+        // A complex cell's key is read before the row's values release the cells.
+        complexFields.assign(complexOf.size(), {});
+        for (size_t c = 0; c < complexOf.size() && c < cells.size(); ++c)
+            if (complexOf[c] != nullptr)
+                if (const std::optional<int32_t> key = ComplexCellKey(cells[c]))
+                    complexFields[c] = {complexOf[c]->link->kind, &complexOf[c]->Entries(*key)};
         values.resize(tableColumns);
         if (!ReadRowValues(reader, cells, page, columnCount, values, tableColumns))
             return CFrameCore::RowVerdict::Skipped;
-        printer.PutValues(values, RowStatusText(status));
+        printer.PutValues(values, RowStatusText(status), complexFields);
         return CFrameCore::RowVerdict::Listed;
     };
     return core.LoadTable(load);

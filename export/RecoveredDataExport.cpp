@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "export/ComplexExport.h"
 #include "export/DelimitedWriter.h"
 #include "export/ExportTarget.h"
 #include "export/PostgresLoad.h"
@@ -16,6 +17,7 @@
 #include "export/RowValues.h"
 #include "export/SqlScriptWriter.h"
 #include "export/SqliteWriter.h"
+#include "export/StoredFiles.h"
 #include "export/VbaFolder.h"
 #include "reader/TextUtil.h"
 
@@ -95,6 +97,48 @@ ExportFormat FormatFromPath(const std::string& out)
 
 CRecoveredDataExport::CRecoveredDataExport(CFrameCore& core) : m_core(core) {}
 
+CRecoveredDataExport::~CRecoveredDataExport() = default;
+
+bool CRecoveredDataExport::SaveFilesFolder(const std::string& folder)
+{
+    if (!m_pComplex || m_pComplex->TablesWithFiles().empty())
+        return true;
+    if (::mkdir(folder.c_str(), 0755) != 0) {
+        Log(u"Saving failed: " + Utf8ToU16(folder + ": cannot be made"));
+        return false;
+    }
+    StoredFilesRequest request;
+    request.folder = folder;
+    request.tables = m_pComplex->TablesWithFiles();
+    const StoredFilesResult result = ExtractStoredFiles(m_core, request, [this](const std::u16string& line) { Log(line); });
+    if (!result.ok) {
+        if (m_core.IsStopRequested() || m_core.IsRunning() == 0)
+            return false;
+        Log(u"Saving failed: " + Utf8ToU16(result.error.empty() ? folder + ": not written" : result.error));
+        return false;
+    }
+    Log(u"Attachments and OLE objects saved as files: " + DecimalText(static_cast<long long>(result.files)) + u".");
+    return true;
+}
+
+bool CRecoveredDataExport::ExportChildTable(size_t table, IExportWriter& writer)
+{
+    const ::ExportTable& t = m_schema.tables[table];
+    m_core.ShowCaption(t.name);
+    if (!writer.BeginTable(table))
+        return false;
+    uint64_t rows = 0;
+    if (!m_pComplex->WriteChild(table, writer, [this, &t](const std::u16string& line) { Log(t.name + u": " + line); },
+                                rows) ||
+        !writer.EndTable())
+        return false;
+    m_nRows += rows;
+    ++m_nTables;
+    if (!m_core.IsStopRequested())
+        Log(t.name + u"[" + DecimalText(rows) + u"] records saved.");
+    return true;
+}
+
 void CRecoveredDataExport::Log(const std::u16string& line)
 {
     m_core.SendLogLine(line);
@@ -103,6 +147,7 @@ void CRecoveredDataExport::Log(const std::u16string& line)
 bool CRecoveredDataExport::BeginExport(const ExportRequest& request)
 {
     m_schema = CollectExportSchema(m_core.Result(), m_bIncludeDeleted, request.selection);
+    m_pComplex = std::make_unique<CComplexExport>(m_core, m_schema);
     for (const std::u16string& note : m_schema.notes)
         Log(note);
     m_applicationRows.clear();
@@ -130,6 +175,8 @@ bool CRecoveredDataExport::ExportTable(size_t table, IExportWriter& writer)
 {
     if (m_applicationRows.count(table) != 0)
         return ExportApplicationTable(table, writer);
+    if (m_pComplex && m_pComplex->IsChild(table))
+        return ExportChildTable(table, writer);
     const ::ExportTable& t = m_schema.tables[table];
     MdbParent& reader = *m_core.Reader();
     m_core.ShowCaption(t.name);
@@ -140,6 +187,10 @@ bool CRecoveredDataExport::ExportTable(size_t table, IExportWriter& writer)
     bool failed = false;
     // The writer takes the rows on a second thread while the walk reads the next ones.
     std::optional<CRowPipe> pipe;
+    // The entries of its complex cells are read before the walk, which they would disturb.
+    CComplexExport* complex = m_pComplex && m_pComplex->IsOwner(table) ? m_pComplex.get() : nullptr;
+    if (complex != nullptr)
+        complex->BeginOwner(table);
     int columnCount = 0;
     CFrameCore::TableLoad load;
     load.page = t.page;
@@ -155,8 +206,12 @@ bool CRecoveredDataExport::ExportTable(size_t table, IExportWriter& writer)
     };
     load.cells = [&](RowCells& cells, int32_t page, int, RowStatus status) {
         std::vector<DataValue>& values = pipe->NextRow();
+        if (complex != nullptr)
+            complex->TakeKeys(cells);
         if (!ReadRowValues(reader, cells, page, columnCount, values, t.columns.size()))
             return CFrameCore::RowVerdict::Skipped;
+        if (complex != nullptr)
+            complex->Fill(values, status == RowStatus::Live);
         if (values.size() > t.columns.size()) {
             DataValue& mark = values[t.columns.size()];
             const std::u16string_view text = RowStatusText(status);
@@ -171,6 +226,8 @@ bool CRecoveredDataExport::ExportTable(size_t table, IExportWriter& writer)
         return CFrameCore::RowVerdict::Listed;
     };
     m_core.LoadTable(load);
+    if (complex != nullptr)
+        complex->EndOwner();
     if (pipe) {
         // After a stop the rows not yet written are of no use.
         const bool stopped = m_core.IsStopRequested() || m_core.IsRunning() == 0;
@@ -270,6 +327,8 @@ ExportResult CRecoveredDataExport::SaveDatabase(const ExportRequest& request)
     }
     if (m_core.IsStopRequested() || m_core.IsRunning() == 0)
         return stopped();
+    if (folder && !SaveFilesFolder(target.TemporaryPath() + "/files"))
+        return m_core.IsStopRequested() || m_core.IsRunning() == 0 ? stopped() : fail();
     if (folder && !SaveVbaFolder(target.TemporaryPath() + "/vba"))
         return fail();
     if (!writer->Finish())

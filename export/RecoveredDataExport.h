@@ -7,6 +7,7 @@
 // worker thread of the frame core like a table load: progress through the progress bar, log
 // lines through the log, and the stop request ends it with nothing written.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "export/ExportSchema.h"
 #include "export/SqlText.h"
 
+class CComplexExport;
 class CFrameCore;
 class IExportWriter;
 
@@ -49,6 +51,7 @@ ExportFormat FormatFromPath(const std::string& out);
 class CRecoveredDataExport {
 public:
     explicit CRecoveredDataExport(CFrameCore& core);
+    ~CRecoveredDataExport();
 
     // The whole save. Sets the running flag for its duration (Stop clears it).
     ExportResult SaveDatabase(const ExportRequest& request);
@@ -66,6 +69,10 @@ private:
     bool ExportTable(size_t table, IExportWriter& writer);
     // Writes the rows of an added table of m_applicationRows.
     bool ExportApplicationTable(size_t table, IExportWriter& writer);
+    // Writes the rows of a complex column's child table.
+    bool ExportChildTable(size_t table, IExportWriter& writer);
+    // The files/ folder of a CSV/TSV save: the attachments and OLE objects as `extract` writes them.
+    bool SaveFilesFolder(const std::string& folder);
     // The vba/ folder of a CSV/TSV save, when the file's project has modules.
     bool SaveVbaFolder(const std::string& folder);
     void Log(const std::u16string& line);
@@ -74,6 +81,8 @@ private:
     ExportSchema m_schema;
     // The rows of the tables of forms, reports, macros and modules that a SQL target adds.
     ApplicationRows m_applicationRows;
+    // The child tables of complex columns and the added columns of their owning tables.
+    std::unique_ptr<CComplexExport> m_pComplex;
     bool m_bIncludeDeleted = false;  // deleted and orphaned rows are saved, with their status
     std::string m_strError;
     uint64_t m_nRows = 0;

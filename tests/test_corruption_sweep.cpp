@@ -134,7 +134,9 @@ std::vector<std::string> FolderEntries(const std::string& folder)
 // The tables of an SQLite database other than the save's catalog and object tables, those among them
 // that hold deleted rows (named "... (deleted rows)"), and the sum of their rows; false when
 // SQLite cannot open or read it.
-bool ReadSavedDatabase(const std::string& path, size_t& tables, size_t& deletedRowTables, uint64_t& rows)
+// `childTables` counts the child tables of complex columns, "OWNER.COLUMN" beside "OWNER".
+bool ReadSavedDatabase(const std::string& path, size_t& tables, size_t& deletedRowTables, size_t& childTables,
+                       uint64_t& rows)
 {
     CSqliteFile db(path);
     SqlRows names;
@@ -143,6 +145,11 @@ bool ReadSavedDatabase(const std::string& path, size_t& tables, size_t& deletedR
                           names);
     tables = names.size();
     deletedRowTables = 0;
+    childTables = 0;
+    for (const SqlRow& name : names)
+        for (const SqlRow& owner : names)
+            childTables += name[0].size() > owner[0].size() + 1 && name[0].compare(0, owner[0].size(), owner[0]) == 0 &&
+                           name[0][owner[0].size()] == '.';
     rows = 0;
     for (const SqlRow& name : names) {
         const std::string suffix = " (deleted rows)";
@@ -300,10 +307,12 @@ void SweepFile(const std::string& name, SweepTotals& totals, const char* passwor
                 EXPECT_EQ(FolderEntries(saveFolder.Path()), std::vector<std::string>{"saved.sqlite"});
                 size_t tables = 0;
                 size_t deletedRowTables = 0;
+                size_t childTables = 0;
                 uint64_t rows = 0;
-                EXPECT_TRUE(ReadSavedDatabase(savePath, tables, deletedRowTables, rows));
-                // Every table of the tree, and a table of deleted rows for those that have such rows.
-                EXPECT_EQ(tables - deletedRowTables, report.tableItems);
+                EXPECT_TRUE(ReadSavedDatabase(savePath, tables, deletedRowTables, childTables, rows));
+                // Every table of the tree, a table of deleted rows for those that have such rows,
+                // and a child table for each complex column.
+                EXPECT_EQ(tables - deletedRowTables - childTables, report.tableItems);
                 EXPECT_EQ(save.tables, tables);
                 EXPECT_EQ(rows, save.rows);
                 ++totals.savesDone;

@@ -109,8 +109,28 @@ TEST(ExportSqlite, EveryBundledTableMatchesTheIndependentGrid)
             SCOPED_TRACE(table);
             const Grid expected = ReadCsv(csv);
             ASSERT_FALSE(expected.empty());
-            EXPECT_EQ(db.Columns(table), expected[0]) << "columns in the grid's order, named as its headings";
-            const Grid saved = db.Query("SELECT * FROM " + CSqliteFile::Name(table) + " ORDER BY rowid");
+            // The grid's columns in its order, named as its headings; after them only the
+            // columns a save adds: an OLE column's unwrapped file, the row's line.
+            std::vector<std::string> columns = db.Columns(table);
+            ASSERT_GE(columns.size(), expected[0].size());
+            for (size_t c = expected[0].size(); c < columns.size(); ++c) {
+                const std::string& added = columns[c];
+                EXPECT_TRUE(added == "pagelens_row" ||
+                            (added.size() > 7 && added.compare(added.size() - 7, 7, " (file)") == 0))
+                    << added;
+            }
+            columns.resize(expected[0].size());
+            EXPECT_EQ(columns, expected[0]) << "columns in the grid's order, named as its headings";
+            std::string list;
+            for (const std::string& column : columns)
+                list += (list.empty() ? "" : ", ") + CSqliteFile::Name(column);
+            const Grid saved = db.Query("SELECT " + list + " FROM " + CSqliteFile::Name(table) + " ORDER BY rowid");
+            // A complex column, which the grid shows as "Attachement", holds its entries' text
+            // (compared in test_export_complex).
+            std::vector<bool> complex(columns.size(), expected.size() > 1);
+            for (size_t r = 1; r < expected.size(); ++r)
+                for (size_t c = 0; c < complex.size() && c < expected[r].size(); ++c)
+                    complex[c] = complex[c] && expected[r][c] == "Attachement";
             ASSERT_EQ(saved.size(), expected.size() - 1) << "row count";
             // Rows that moved to another page may come in another order: each expected row
             // takes the first saved row that has its values.
@@ -122,7 +142,7 @@ TEST(ExportSqlite, EveryBundledTableMatchesTheIndependentGrid)
                         continue;
                     bool same = true;
                     for (size_t c = 0; c < saved[s].size() && same; ++c)
-                        same = SameValue(saved[s][c], expected[r][c]);
+                        same = complex[c] || SameValue(saved[s][c], expected[r][c]);
                     if (same)
                         used[s] = found = true;
                 }

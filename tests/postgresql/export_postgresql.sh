@@ -130,6 +130,17 @@ check querytestv2000 "SELECT count(*) >= 9 FROM pagelens_queries" t
 # A deleted row is kept with its mark, in a table of its own.
 check deltestv2000_rowdeleted "SELECT count(*) FROM \"Table (deleted rows)\" WHERE pagelens_status = 'Deleted Record'" 1
 check deltestv2000_rowdeleted "SELECT count(*) FROM information_schema.columns WHERE table_schema = 'deltestv2000_rowdeleted' AND table_name = 'Table' AND column_name = 'pagelens_status'" 0
+# Complex columns: a child table per column, keyed by the owning row's primary key, with the
+# attached files' own bytes, the typed values and versions; the owning column holds the names.
+check complexdatatestv2007 "SELECT string_agg(id || '/' || \"FileName\" || '=' || convert_from(\"FileData\", 'UTF8'), '|' ORDER BY id, \"FileName\") FROM \"Table1.attach-data\"" \
+  "row2/test_data.txt=this is some test data for attachment.|row2/test_data2.txt=this is some more test data for attachment.|row4/test_data2.txt=this is some more test data for attachment."
+check complexdatatestv2007 "SELECT string_agg(id || '=' || \"Value\", ',' ORDER BY id, \"Value\") FROM \"Table1.multi-value-data\"" \
+  "row2=value1,row2=value4,row3=value1,row3=value2,row3=value3,row3=value4"
+check complexdatatestv2007 "SELECT string_agg(to_char(date, 'HH24:MI:SS') || ' ' || text, ',' ORDER BY date) FROM \"Table1.VersionHistory_F5F8918F-0A3F-4DA9-AE71-184EE5012880\" WHERE id = 'row3'" \
+  "21:21:19 row3-memo,21:22:33 row3-memo-revised,21:22:45 row3-memo-again"
+check complexdatatestv2007 "SELECT \"attach-data\" || ' / ' || \"multi-value-data\" FROM \"Table1\" WHERE id = 'row2'" \
+  "test_data.txt; test_data2.txt / value1; value4"
+check complexdatatestv2007 "SELECT count(*) FROM pg_constraint WHERE contype = 'f' AND confrelid = '\"Table1\"'::regclass" 3
 
 # Straight into the server through libpq: the rows of a file equal those of its script; a
 # second load stops at the first table that exists and leaves the schema as it was; --force
@@ -147,6 +158,14 @@ elif [ "$(table_digests direct)" != "$(table_digests deltestv2000)" ]; then
   failures=$((failures + 1))
 fi
 before=$(table_digests direct)
+# The child tables of complex columns go the same way.
+complex_file="$work/complexdatatestv2007/complexDataTestV2007.accdb"
+if ! "$cli" export "$complex_file" "$uri" --schema directcomplex 2>"$work/direct-complex.txt" ||
+   [ "$(table_digests directcomplex)" != "$(table_digests complexdatatestv2007)" ]; then
+  echo "FAIL the direct load of the complex columns differs from the script" >&2
+  cat "$work/direct-complex.txt" >&2
+  failures=$((failures + 1))
+fi
 if PGOPTIONS="-c search_path=direct" direct || ! grep -q 'exists already' "$work/direct.txt"; then
   echo "FAIL a load over existing tables did not stop with its reason" >&2
   failures=$((failures + 1))
