@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "export/FieldWriters.h"
+#include "export/OleCellFile.h"
 #include "reader/TextUtil.h"
 
 std::string Base64Text(const std::vector<uint8_t>& bytes)
@@ -162,12 +163,31 @@ void CGridPrinter::Value(size_t column, const DataValue& value)
         return;
     }
     case DataKind::Binary:
+        if (column < m_oleFiles.size() && m_oleFiles[column] && !value.bytes.empty()) {
+            OleFileValue(column, value.bytes);
+            return;
+        }
         Field(column, m_binary == CliOptions::Binary::Base64 ? Latin1ToU16(Base64Text(value.bytes)) : DataValueText(value));
         return;
     default:
         break;
     }
     Field(column, DataValueText(value));
+}
+
+void CGridPrinter::OleFileValue(size_t column, const std::vector<uint8_t>& bytes)
+{
+    const OleCellFile file = OleFileOf(bytes.data(), bytes.size());
+    if (m_format != CliOptions::Format::Json) {
+        Field(column, OleFileText(file));
+        return;
+    }
+    FieldStart(column);
+    m_out.PutAscii("{\"name\": ");
+    PutJsonString(m_out, file.name);
+    m_out.PutAscii(", \"size\": ");
+    m_out.PutAscii(std::to_string(file.size));
+    m_out.PutChar('}');
 }
 
 void CGridPrinter::EndLine()
