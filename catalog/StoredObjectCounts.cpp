@@ -102,19 +102,21 @@ const char* StoredObjectKindName(StoredObjectKind kind)
     return "OLE";
 }
 
-const char* StoredObjectUnit(StoredObjectKind kind)
+const char* StoredObjectUnit(StoredObjectKind kind, uint64_t count)
 {
+    const bool one = count == 1;
     switch (kind) {
-    case StoredObjectKind::Attachment: return "files";
-    case StoredObjectKind::MultiValue: return "values";
-    case StoredObjectKind::VersionHistory: return "entries";
+    case StoredObjectKind::Attachment: return one ? "file" : "files";
+    case StoredObjectKind::MultiValue: return one ? "value" : "values";
+    case StoredObjectKind::VersionHistory: return one ? "entry" : "entries";
     case StoredObjectKind::Ole: break;
     }
-    return "objects";
+    return one ? "object" : "objects";
 }
 
 std::u16string StoredObjectText(const StoredObjectColumn& column)
 {
     return column.column + u" (" + Utf8ToU16(StoredObjectKindName(column.kind)) + u", " +
-           DecimalText(static_cast<int64_t>(column.count)) + u" " + Utf8ToU16(StoredObjectUnit(column.kind)) + u")";
+           DecimalText(static_cast<int64_t>(column.count)) + u" " +
+           Utf8ToU16(StoredObjectUnit(column.kind, column.count)) + u")";
 }

@@ -25,7 +25,7 @@ std::vector<StoredObjectColumn> CountStoredObjects(CFrameCore& core, const Scann
 
 // "attachment", "multi-value", "version history", "OLE".
 const char* StoredObjectKindName(StoredObjectKind kind);
-// What the count counts, in the plural: "files", "values", "entries", "objects".
-const char* StoredObjectUnit(StoredObjectKind kind);
+// What the count counts: "files", "values", "entries", "objects" ("file" ... for one).
+const char* StoredObjectUnit(StoredObjectKind kind, uint64_t count);
 // "COLUMN (KIND, N UNIT)", as `pagelens-cli tables --details` lists a column.
 std::u16string StoredObjectText(const StoredObjectColumn& column);

@@ -26,8 +26,9 @@ const CliCommand kInfo{
                 "encoding key, whether pages are encoded, how the file is encrypted and whether a\n"
                 "database password is set (neither line appears for a file without), and the pages\n"
                 "that hold table definitions. Then, for each attachment, multi-value, version history\n"
-                "and OLE column, a line 'KIND column: TABLE.COLUMN (N UNIT)' with what its table's live\n"
-                "rows hold: files, values, entries, or objects (the OLE column's non-empty cells).\n"
+                "and OLE column of the live user tables that the catalog names, a line 'KIND column:\n"
+                "TABLE.COLUMN (N UNIT)' with what the table's live rows hold: files, values, entries,\n"
+                "or objects (the OLE column's non-empty cells).\n"
                 "An encrypted file needs its password (--password-file or PAGELENS_PASSWORD) for the\n"
                 "page scan; without it, the header facts are printed.\n"
                 "\nOptions:\n") +
@@ -64,10 +65,15 @@ void PrintHeaderFacts(const SelectReaderResult& selected, const std::string& pat
     std::printf("table definition pages: unknown (the pages need the password)\n");
 }
 
-// The attachment, multi-value, version history and OLE columns of the listed tables, from a
-// scan of the catalog as `tables` makes it; nothing when the scan finds no table.
-void PrintStoredObjects(const CliOptions& options)
+// The attachment, multi-value, version history and OLE columns of the live user tables, as a
+// Standard Mode scan lists them whatever --mode and --system-tables say (so that these lines,
+// like the facts above, depend on the file alone); nothing when the catalog names no table.
+void PrintStoredObjects(const CliOptions& given)
 {
+    CliOptions options = given;
+    options.modeIndex = 0;
+    options.systemTables = false;
+    options.hideDeleted = true;
     CCliSession session;
     if (!session.Scan(options, false))
         return;
@@ -77,7 +83,7 @@ void PrintStoredObjects(const CliOptions& options)
         for (const StoredObjectColumn& column : CountStoredObjects(session.m_core, table))
             std::printf("%s column: %s.%s (%llu %s)\n", StoredObjectKindName(column.kind),
                         U16ToUtf8(table.listedName).c_str(), U16ToUtf8(column.column).c_str(),
-                        static_cast<unsigned long long>(column.count), StoredObjectUnit(column.kind));
+                        static_cast<unsigned long long>(column.count), StoredObjectUnit(column.kind, column.count));
     }
 }
 

@@ -182,7 +182,8 @@ TEST(TableListRules, FlatTablesOfKnownOwnersAreInternal)
         for (const ScannedTable& table : tables)
             if (IsListedTable(table))
                 listed += U16ToUtf8(table.name) + " ";
-        const std::string expected = std::string(c.ownerListed ? "Owner " : "") + (c.internal ? "" : "f_1_Pictures ") + "Other ";
+        const std::string expected =
+            std::string(c.ownerListed ? "Owner " : "") + (c.internal ? "" : "f_1_Pictures ") + "Other ";
         EXPECT_EQ(listed, expected) << c.name;
     }
     // A link whose flat table names itself as its owner is no owned flat table.
