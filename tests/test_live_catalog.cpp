@@ -10,7 +10,9 @@
 #include <sstream>
 
 #include "tests/support/ListingHarness.h"
+#include "tests/support/ScanSession.h"
 #include "tests/support/TestData.h"
+#include "reader/TextUtil.h"
 
 namespace {
 
@@ -159,6 +161,19 @@ TEST(LiveCatalog, BundledFilesListExactlyTheirTables)
         EXPECT_EQ(items.size(), listed.size());
     }
     EXPECT_EQ(flatTables, 5u);
+}
+
+// The viewer opens one file after another: the second file's flat tables are told by its own
+// complex columns, not by the first file's.
+TEST(LiveCatalog, FlatTablesOfTheSecondFileOpened)
+{
+    CScanSession session;
+    for (const char* file : {"complexDataTestV2007.accdb", "odbcLinkerTestV2007.accdb"}) {
+        ASSERT_TRUE(session.Run(TestDataPath(file))) << file;
+        for (const auto& [name, item] : session.TableItems())
+            EXPECT_FALSE(IsFlatTableName(U16ToUtf8(name))) << file << ": " << U16ToUtf8(name);
+    }
+    EXPECT_NE(session.FindTable(u"Ordrar"), TREE_ROOT);
 }
 
 TEST(LiveCatalog, BundledQueryFilesListTheirSavedQueries)
