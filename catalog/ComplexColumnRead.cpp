@@ -5,7 +5,10 @@
 #include <algorithm>
 
 #include "catalog/FrameCore.h"
+#include "reader/CatalogColumns.h"
 #include "reader/DataValue.h"
+#include "reader/TextUtil.h"
+#include "catalog/ListingText.h"
 
 namespace {
 
@@ -33,6 +36,52 @@ std::u16string TextAt(MdbParent& reader, int col, RowCells& cells, int32_t page)
 }
 
 }  // namespace
+
+std::u16string CFrameCore::UnknownComplexKindLine(const ComplexColumnLink& link) const
+{
+    std::u16string owner = u"Table " + DecimalText(link.ownerPage);
+    for (const TableEntry& entry : m_tableList)
+        if (entry.id == link.ownerPage) {
+            owner = entry.catalogName.empty() ? entry.name : entry.catalogName;
+            break;
+        }
+    // The template's columns: the flat table's, but for the owning row's key and its counter.
+    std::u16string columns;
+    for (const FlatColumn& column : link.flatColumns)
+        if (!IsFlatKeyColumn(column.name, link.column) && !IsFlatCounterColumn(column.name, link.column))
+            columns += (columns.empty() ? u"" : u", ") + column.name;
+    return owner + u"." + link.column + u": complex column of an unknown kind (template columns: " + columns +
+           u"); its values are not read.";
+}
+
+int32_t CFrameCore::CatalogTablePage(std::u16string_view name)
+{
+    MdbParent& reader = *m_pReader;
+    // Object type 1 in the catalog's Type column: a table.
+    constexpr int32_t kTableType = 1;
+    int nameColumn = -1, idColumn = -1, typeColumn = -1;
+    int32_t found = 0;
+    WalkCatalogRows(
+        kObjectCatalogPage, 1, true,
+        [&] {
+            nameColumn = reader.FindNameColumn(kObjectCatalogPage);
+            idColumn = reader.FindIdColumn(kObjectCatalogPage);
+            typeColumn = reader.FindTypeColumn(kObjectCatalogPage);
+            return found == 0 && nameColumn >= 0 && idColumn >= 0 && typeColumn >= 0;
+        },
+        [&](int slot) {
+            if (found != 0)
+                return;
+            RowCells cells = reader.GetRow(slot);
+            if (cells.empty())
+                return;
+            if (IsLiveRow(cells) && TrimAsciiSpace(CatalogCellText(nameColumn, cells)) == name &&
+                TextToInt(CatalogCellText(typeColumn, cells)) == kTableType)
+                found = TextToInt(CatalogCellText(idColumn, cells));
+            ReleaseRow(cells);
+        });
+    return found;
+}
 
 std::vector<const ComplexColumnLink*> ComplexColumnsOf(const std::vector<ComplexColumnLink>& links, int32_t page)
 {
@@ -65,7 +114,12 @@ const std::vector<ComplexColumnLink>& CFrameCore::FileComplexColumns()
         return *m_pComplexColumns;
     m_pComplexColumns = std::make_unique<std::vector<ComplexColumnLink>>();
     std::vector<ComplexColumnLink>& links = *m_pComplexColumns;
-    if (!m_pReader || m_nComplexColumnsPage <= 0)
+    if (!m_pReader)
+        return links;
+    // The table listing asks before the objects are listed, which is where the page is noted.
+    if (m_nComplexColumnsPage <= 0)
+        m_nComplexColumnsPage = CatalogTablePage(u"MSysComplexColumns");
+    if (m_nComplexColumnsPage <= 0)
         return links;
     MdbParent& reader = *m_pReader;
     const int32_t current = m_nCurrentTablePage;
@@ -113,7 +167,7 @@ const std::vector<ComplexColumnLink>& CFrameCore::FileComplexColumns()
             if (IsFlatKeyColumn(link.flatColumns[i].name, link.column))
                 link.keyColumn = static_cast<int>(i);
         if (link.kind == ComplexKind::Unknown && !link.flatColumns.empty())
-            AppendLog(u"The complex column " + link.column + u" is of a kind that is not read; it shows as before.");
+            AppendLog(UnknownComplexKindLine(link));
     }
     RestoreCurrentTable(current);
     SetRunning(wasRunning);

@@ -8,6 +8,7 @@
 
 #include "catalog/FrameCore.h"
 #include "catalog/ScanOutline.h"
+#include "catalog/TableListRules.h"
 
 TreeItem CFrameCore::InsertCheckedItem(TreeItem parent, const std::u16string& text, const TreeNodeData& tag)
 {
@@ -31,6 +32,8 @@ TreeItem CFrameCore::GroupRoot(TreeItem& root, const char16_t* text)
 void CFrameCore::DrawTables()
 {
     for (auto table = m_result.tables.rbegin(); table != m_result.tables.rend(); ++table) {
+        if (!IsListedTable(*table))
+            continue;
         TreeNodeData tag;
         tag.kind = NodeTable;
         tag.id = table->page;

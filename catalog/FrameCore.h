@@ -225,6 +225,10 @@ public:
     // MSysComplexColumns links to their flat tables, read at the first call after a scan (on
     // the caller's thread, while no worker runs) and kept until the next scan.
     const std::vector<ComplexColumnLink>& FileComplexColumns();
+    // The scan log's line for a complex column whose flat table is of no known kind.
+    std::u16string UnknownComplexKindLine(const ComplexColumnLink& link) const;
+    // The definition page of the live table `name` that the object catalog lists; 0 when none.
+    int32_t CatalogTablePage(std::u16string_view name);
     // Walks the live rows of a complex column's flat table, each as the values of its columns
     // with the owning row's key; `visit` returns false to end the walk. Makes the flat table
     // the reader's current one. Returns the rows visited.

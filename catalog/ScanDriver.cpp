@@ -202,6 +202,9 @@ int CFrameCore::ScanWorker()
     m_ui.TreeDeleteAll();
     m_pVbaProject.reset();
     m_pComplexColumns.reset();
+    // The table listing reads the complex columns before the objects are listed: the page
+    // noted by the last run is another file's.
+    m_nComplexColumnsPage = 0;
     m_tablesRoot = m_ui.TreeInsertFirst(TREE_ROOT, u"Tables");
 
     ClearRecordList(CurrentColumnCount() + 1);

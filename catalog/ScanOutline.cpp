@@ -2,6 +2,7 @@
 
 #include "catalog/ListingText.h"
 #include "catalog/ObjectTexts.h"
+#include "catalog/TableListRules.h"
 
 std::u16string RelationshipLine(const ScannedRelationship& rel)
 {
@@ -42,6 +43,8 @@ std::u16string ScanOutline(const CScanResult& result)
     }
     Line(out, 0, u"Tables");
     for (const ScannedTable& table : result.tables) {
+        if (!IsListedTable(table))
+            continue;
         Line(out, 1, table.listedName);
         if (table.indexes.empty())
             continue;

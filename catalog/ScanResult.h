@@ -55,6 +55,10 @@ struct ScannedTable {
     std::vector<ScannedColumn> columns;
     bool definitionRead = false;
     std::vector<ScannedIndex> indexes;
+    // A hidden table that holds the values of another table's complex column (an attachment,
+    // multi-value or version-history column) while that table is known to the scan: the
+    // table list (tree, `tables`, the export) leaves it out unless system tables are shown.
+    bool internal = false;
 };
 
 struct ScannedQuery {

@@ -47,6 +47,8 @@ bool CFrameCore::ListScannedTables(int build)
     AppendLog(u"Listing tables...");
 
     m_tableList.clear();
+    // No catalog row is read: only the listed tables count as known owners of flat tables.
+    m_catalogNamedPages.clear();
     const std::vector<int32_t> tables = ScannedTablePages();
     for (size_t i = 0; i < tables.size() && !m_bStopRequested; ++i) {
         m_ui.ProgressSetPos(static_cast<int64_t>(i));

@@ -8,6 +8,27 @@ bool IsSystemObjectName(const std::u16string& name) { return name.compare(0, 4, 
 
 const char16_t* const DELETED_OBJECT_SUFFIX = u" (deleted)";
 
+bool IsOwnedFlatTable(int32_t page, const std::vector<ComplexColumnLink>& links,
+                      const std::vector<ScannedTable>& tables, const std::set<int32_t>& catalogPages)
+{
+    const ComplexColumnLink* link = FlatTableLink(links, page);
+    if (link == nullptr || link->ownerPage == page)
+        return false;
+    if (catalogPages.count(link->ownerPage) != 0)
+        return true;
+    for (const ScannedTable& table : tables)
+        if (table.page == link->ownerPage)
+            return true;
+    return false;
+}
+
+void MarkInternalTables(std::vector<ScannedTable>& tables, const std::vector<ComplexColumnLink>& links,
+                        const std::set<int32_t>& catalogPages, bool showSystemTables)
+{
+    for (ScannedTable& table : tables)
+        table.internal = !showSystemTables && IsOwnedFlatTable(table.page, links, tables, catalogPages);
+}
+
 bool IsCleanObjectName(const std::u16string& name)
 {
     // The rule by which column names count as clean.

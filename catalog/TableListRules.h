@@ -20,6 +20,21 @@ bool IsSystemObjectName(const std::u16string& name);
 // every script pass. The rest of a damaged or reused row's bytes rarely read as clean text.
 bool IsCleanObjectName(const std::u16string& name);
 
+// A flat table (the hidden table that holds the values of a complex column) whose owning table
+// the scan knows: a row of the object catalog names the owner (a hidden system table such as
+// MSysResources counts), or the table list holds it. Its rows are reached through the owning
+// column then. When the owner is gone (a damaged catalog, Advanced Mode without it) the flat
+// table stands for itself, since its rows are all that is left of the column.
+bool IsOwnedFlatTable(int32_t page, const std::vector<ComplexColumnLink>& links,
+                      const std::vector<ScannedTable>& tables, const std::set<int32_t>& catalogPages);
+
+// Marks the owned flat tables of `tables` internal, unless system tables are shown.
+void MarkInternalTables(std::vector<ScannedTable>& tables, const std::vector<ComplexColumnLink>& links,
+                        const std::set<int32_t>& catalogPages, bool showSystemTables);
+
+// Whether the table list (the tree, `pagelens-cli tables`, the export's tables) shows a table.
+inline bool IsListedTable(const ScannedTable& table) { return !table.internal; }
+
 // The text that follows the name of an object whose catalog row is deleted.
 extern const char16_t* const DELETED_OBJECT_SUFFIX;  // " (deleted)"
 

@@ -304,6 +304,11 @@ void CFrameCore::PublishTables(DefinitionsRead definitions)
                                                      index->isUnique != 0, index->isForeignKey != 0});
         tables.push_back(std::move(table));
     }
+    // The flat tables of complex columns whose owners are known go out of the list (their
+    // values show through the owning columns); reading the links here also logs, once a scan,
+    // the complex columns of a kind that is not read.
+    if (!m_bStopRequested)
+        MarkInternalTables(tables, FileComplexColumns(), m_catalogNamedPages, m_options.showSystemTables != 0);
     // The tree shows the list from its last entry to its first.
     m_result.tables.assign(std::make_move_iterator(tables.rbegin()), std::make_move_iterator(tables.rend()));
 }

@@ -62,10 +62,12 @@ const OptionDef kOptionDefs[] = {
     {"--values", kOptDataValues, true},
     {"--null", kOptDataValues, true},
     {"--binary", kOptDataValues, true},
+    {"--ole", kOptDataValues, true},
     {"--no-header", kOptRecords, false},
     {"--delimiter", kOptRecords, true},
     {"--queries", kOptListing, false},
     {"--relationships", kOptListing, false},
+    {"--details", kOptListing, false},
 };
 
 const OptionDef* FindOptionDef(const std::string& name)
@@ -143,6 +145,14 @@ std::string Apply(const std::string& name, const std::string& value, CliOptions&
             options.binary = CliOptions::Binary::Omit;
         else
             return "unknown binary form '" + value + "' (hex, base64 or omit)";
+    } else if (name == "--ole") {
+        if (v == "bytes")
+            options.oleFiles = false;
+        else if (v == "file")
+            options.oleFiles = true;
+        else
+            return "unknown form of OLE objects '" + value + "' (bytes or file)";
+        options.oleGiven = true;
     } else if (name == "--no-header") {
         options.noHeader = true;
     } else if (name == "--delimiter") {
@@ -159,6 +169,8 @@ std::string Apply(const std::string& name, const std::string& value, CliOptions&
     } else if (name == "--relationships") {
         sawRelationships = true;
         options.listing = CliOptions::Listing::Relationships;
+    } else if (name == "--details") {
+        options.details = true;
     }
     return {};
 }
@@ -172,6 +184,10 @@ std::string CheckCombination(const CliOptions& options, bool sawQueries, bool sa
         return "'--null' needs '--values data'";
     if (!options.dataValues && options.binary)
         return "'--binary' needs '--values data'";
+    if (!options.dataValues && options.oleGiven)
+        return "'--ole' needs '--values data'";
+    if (options.details && options.listing != CliOptions::Listing::Tables)
+        return "'--details' applies to the table list";
     if (options.format == CliOptions::Format::Json && options.noHeader)
         return "'--no-header' applies to csv and tsv";
     if (options.format != CliOptions::Format::Csv && options.delimiter)

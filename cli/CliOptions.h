@@ -28,12 +28,15 @@ struct CliOptions {
     bool dataValues = false;              // --values data
     std::optional<std::string> nullText;  // --null TEXT
     std::optional<Binary> binary;         // --binary
+    bool oleFiles = false;                // --ole file: an OLE cell as its unwrapped file's name and size
+    bool oleGiven = false;                // --ole was given
     bool noHeader = false;
     std::optional<char> delimiter;
 
     // ---- tables ----
     enum class Listing { Tables, Queries, Relationships };
     Listing listing = Listing::Tables;
+    bool details = false;  // --details: each table's attachment, multi-value and OLE columns
 
     std::vector<std::string> positional;
 };
@@ -44,8 +47,8 @@ enum CliOptionGroup : unsigned {
     kOptHideDeleted = 1u << 1,  // --hide-deleted
     kOptSaveLog = 1u << 2,      // --save-log
     kOptRecords = 1u << 3,      // --format, --no-header, --delimiter
-    kOptDataValues = 1u << 4,   // --values, --null, --binary
-    kOptListing = 1u << 5,      // --queries, --relationships
+    kOptDataValues = 1u << 4,   // --values, --null, --binary, --ole
+    kOptListing = 1u << 5,      // --queries, --relationships, --details
 };
 
 struct CliCommand {

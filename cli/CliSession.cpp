@@ -44,7 +44,7 @@ CCliSession::CCliSession() : m_core(m_ui)
     };
 }
 
-bool CCliSession::Scan(const CliOptions& options)
+bool CCliSession::Scan(const CliOptions& options, bool notes)
 {
     const std::string& path = options.positional.at(0);
     if (const std::string problem = FileProblem(path, m_core.FileLock(), options.versionChoice); !problem.empty()) {
@@ -89,6 +89,8 @@ bool CCliSession::Scan(const CliOptions& options)
         PrintFileProblem(path, problem);
         return false;
     }
+    if (!notes)
+        return !(m_core.Options().mode == 1 && result.catalogUnreadable);
     if (!result.headerNote.empty())
         std::fprintf(stderr, "pagelens-cli: %s\n", U16ToUtf8(result.headerNote).c_str());
     if (!result.versionWarning.empty())

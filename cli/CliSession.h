@@ -42,8 +42,9 @@ public:
     CCliSession();
 
     // Runs the scan of options.positional[0]; false (with the cause on standard error) when
-    // the run could not start.
-    bool Scan(const CliOptions& options);
+    // the run could not start. `notes`: the run's notes (a damaged header or catalog, a file
+    // version the header contradicts) go to standard error too.
+    bool Scan(const CliOptions& options, bool notes = true);
 
     const CScanResult& Result() const { return m_core.Result(); }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "export/FieldWriters.h"
+#include "export/OleCellFile.h"
 #include "reader/TextUtil.h"
 
 std::string Base64Text(const std::vector<uint8_t>& bytes)
@@ -163,6 +164,10 @@ void CGridPrinter::Value(size_t column, const DataValue& value)
         return;
     }
     case DataKind::Binary:
+        if (column < m_oleFiles.size() && m_oleFiles[column] && !value.bytes.empty()) {
+            OleFileValue(column, value.bytes);
+            return;
+        }
         Field(column, m_binary == CliOptions::Binary::Base64 ? Latin1ToU16(Base64Text(value.bytes)) : DataValueText(value));
         return;
     default:
@@ -228,6 +233,21 @@ void CGridPrinter::ComplexValue(size_t column, const ComplexField& field)
         }
     }
     m_out.PutChar(']');
+}
+
+void CGridPrinter::OleFileValue(size_t column, const std::vector<uint8_t>& bytes)
+{
+    const OleCellFile file = OleFileOf(bytes.data(), bytes.size());
+    if (m_format != CliOptions::Format::Json) {
+        Field(column, OleFileText(file));
+        return;
+    }
+    FieldStart(column);
+    m_out.PutAscii("{\"name\": ");
+    PutJsonString(m_out, file.name);
+    m_out.PutAscii(", \"size\": ");
+    m_out.PutAscii(std::to_string(file.size));
+    m_out.PutChar('}');
 }
 
 void CGridPrinter::EndLine()

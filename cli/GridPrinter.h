@@ -26,6 +26,9 @@ public:
     // `omitted` marks table columns left out altogether (binary columns with --binary omit).
     void Begin(const std::vector<std::u16string>& headings, size_t tableColumns = 0,
                const std::vector<bool>& omitted = {});
+    // Marks the table columns whose binary values are OLE objects written as their unwrapped
+    // file's name and size (--ole file): "NAME (1,234 bytes)", in JSON {"name", "size"}.
+    void SetOleFileColumns(std::vector<bool> columns) { m_oleFiles = std::move(columns); }
     // Writes the lines of a block, each with as many cells as there are headings.
     void Put(const CRecordLines& block);
     // Writes one row of data values (one per table column) and its status text, which goes
@@ -57,6 +60,7 @@ private:
     void ComplexValue(size_t column, const ComplexField& field);
     // A value as JSON, without a key in front of it.
     void JsonValue(const DataValue& value);
+    void OleFileValue(size_t column, const std::vector<uint8_t>& bytes);
     void EndLine();
     bool Omitted(size_t column) const { return column < m_omitted.size() && m_omitted[column]; }
 
@@ -70,6 +74,7 @@ private:
     size_t m_nLines = 0;
     size_t m_nTableColumns = 0;
     std::vector<bool> m_omitted;
+    std::vector<bool> m_oleFiles;
     std::optional<std::string> m_nullText;
     CliOptions::Binary m_binary;
 };

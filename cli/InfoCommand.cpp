@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "catalog/StoredObjectCounts.h"
+#include "catalog/TableListRules.h"
 #include "cli/CliOptions.h"
+#include "cli/CliSession.h"
 #include "cli/FileCheck.h"
 #include "cli/HeaderText.h"
 #include "cli/PasswordSource.h"
@@ -22,8 +25,12 @@ const CliCommand kInfo{
                 "size, the file length, the page count, the offset of page 0 (base offset), the\n"
                 "encoding key, whether pages are encoded, how the file is encrypted and whether a\n"
                 "database password is set (neither line appears for a file without), and the pages\n"
-                "that hold table definitions. An encrypted file needs its password (--password-file\n"
-                "or PAGELENS_PASSWORD) for the page scan; without it, the header facts are printed.\n"
+                "that hold table definitions. Then, for each attachment, multi-value, version history\n"
+                "and OLE column of the live user tables that the catalog names, a line 'KIND column:\n"
+                "TABLE.COLUMN (N UNIT)' with what the table's live rows hold: files, values, entries,\n"
+                "or objects (the OLE column's non-empty cells).\n"
+                "An encrypted file needs its password (--password-file or PAGELENS_PASSWORD) for the\n"
+                "page scan; without it, the header facts are printed.\n"
                 "\nOptions:\n") +
         kScanOptionsHelp +
         "                       (--mode and --system-tables are taken as by every command; the\n"
@@ -56,6 +63,28 @@ void PrintHeaderFacts(const SelectReaderResult& selected, const std::string& pat
     std::printf("page count: %" PRIu64 "\n", length / 4096);
     PrintProtection(selected.header);
     std::printf("table definition pages: unknown (the pages need the password)\n");
+}
+
+// The attachment, multi-value, version history and OLE columns of the live user tables, as a
+// Standard Mode scan lists them whatever --mode and --system-tables say (so that these lines,
+// like the facts above, depend on the file alone); nothing when the catalog names no table.
+void PrintStoredObjects(const CliOptions& given)
+{
+    CliOptions options = given;
+    options.modeIndex = 0;
+    options.systemTables = false;
+    options.hideDeleted = true;
+    CCliSession session;
+    if (!session.Scan(options, false))
+        return;
+    for (const ScannedTable& table : session.Result().tables) {
+        if (!IsListedTable(table))
+            continue;
+        for (const StoredObjectColumn& column : CountStoredObjects(session.m_core, table))
+            std::printf("%s column: %s.%s (%llu %s)\n", StoredObjectKindName(column.kind),
+                        U16ToUtf8(table.listedName).c_str(), U16ToUtf8(column.column).c_str(),
+                        static_cast<unsigned long long>(column.count), StoredObjectUnit(column.kind, column.count));
+    }
 }
 
 }  // namespace
@@ -135,5 +164,9 @@ int RunInfoCommand(const Args& args)
         for (int32_t p : *tdefPages)
             list += (list.empty() ? "" : " ") + std::to_string(p);
     std::printf("table definition page list: %s\n", list.c_str());
+    reader.CloseFile();
+    // A password read from standard input cannot be read again for the catalog's scan.
+    if (!(encrypted && options.passwordFile && *options.passwordFile == "-"))
+        PrintStoredObjects(options);
     return 0;
 }

@@ -40,6 +40,11 @@ const CliCommand kRecords{
                 "  --null TEXT          with --values data, csv and tsv: write NULL as TEXT\n"
                 "  --binary B           with --values data: binary values as hex (default), base64, or\n"
                 "                       omit (the binary and OLE columns are left out)\n"
+                "  --ole O              with --values data: OLE objects as bytes (default: as --binary\n"
+                "                       writes them) or file: the name and size of the file that the\n"
+                "                       object holds, \"NAME (1,234 bytes)\" (json: {\"name\", \"size\"});\n"
+                "                       a package keeps its file name, other objects are named after\n"
+                "                       their content (picture.bmp, document.doc, file.pdf, data.bin)\n"
                 "  --no-header          csv and tsv: leave out the heading line\n"
                 "  --delimiter C        csv: the character between fields (default ','; '\\t' is a tab)\n"
                 "  --hide-deleted       leave out the rows marked as deleted, and the Status column\n") +
@@ -70,9 +75,13 @@ int64_t PrintDataValues(CFrameCore& core, const ScannedTable& table, CGridPrinte
         columnCount = columns.columnCount;
         tableColumns = static_cast<size_t>(columns.tableColumns);
         std::vector<bool> omitted;
-        if (options.binary == CliOptions::Binary::Omit)
-            for (const uint8_t type : columns.types)
-                omitted.push_back(type == COL_BINARY || type == COL_OLE);
+        std::vector<bool> oleFiles;
+        for (const uint8_t type : columns.types) {
+            oleFiles.push_back(options.oleFiles && type == COL_OLE);
+            if (options.binary == CliOptions::Binary::Omit)
+                omitted.push_back(type == COL_BINARY || (type == COL_OLE && !options.oleFiles));
+        }
+        printer.SetOleFileColumns(std::move(oleFiles));
         printer.Begin(columns.headings, tableColumns, omitted);
         return true;
     };

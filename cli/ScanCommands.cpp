@@ -6,6 +6,8 @@
 #include "cli/CliSession.h"
 #include "catalog/QuerySql.h"
 #include "catalog/ScanOutline.h"
+#include "catalog/StoredObjectCounts.h"
+#include "catalog/TableListRules.h"
 #include "reader/TextUtil.h"
 #include "cli/Utf8Writer.h"
 
@@ -50,7 +52,11 @@ const CliCommand kTables{
          "relationships. Each name can be given to 'records' (tables) or 'sql' (queries).\n",
          "  --queries            the names of the saved queries\n"
          "  --relationships      the relationships, one per line as the tree shows them:\n"
-         "                       RELATION : NAME ||TABLES : TABLE->TABLE ||FIELDS : COLUMN->COLUMN\n"),
+         "                       RELATION : NAME ||TABLES : TABLE->TABLE ||FIELDS : COLUMN->COLUMN\n"
+         "  --details            after a table's name, a tab and 'COLUMN (KIND, N UNIT)' for each of\n"
+         "                       its attachment (files), multi-value (values), version history\n"
+         "                       (entries) and OLE (objects: non-empty cells) columns, tab-separated,\n"
+         "                       counted over the live rows\n"),
     {"FILE"},
     kOptScan | kOptHideDeleted | kOptListing};
 
@@ -134,8 +140,15 @@ int RunTablesCommand(const Args& args)
             line(RelationshipLine(relationship));
         break;
     default:
-        for (const ScannedTable& table : result.tables)
-            line(table.listedName);
+        for (const ScannedTable& table : result.tables) {
+            if (!IsListedTable(table))
+                continue;
+            std::u16string text = table.listedName;
+            if (options.details)
+                for (const StoredObjectColumn& column : CountStoredObjects(session.m_core, table))
+                    text += u"\t" + StoredObjectText(column);
+            line(text);
+        }
         break;
     }
     return 0;

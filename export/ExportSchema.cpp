@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "catalog/TableListRules.h"
 #include "export/Ddl.h"
 #include "catalog/QuerySql.h"
 #include "reader/TextUtil.h"
@@ -90,10 +91,12 @@ ExportSchema CollectExportSchema(const CScanResult& result, bool deletedRows, co
 {
     ExportSchema schema;
 
-    // Tables, as the table list shows them from the top.
+    // Tables, as the table list shows them from the top; a choice by name may name a table
+    // that the list leaves out (an internal one).
     std::vector<const ScannedTable*> items;
     for (const ScannedTable& table : result.tables)
-        items.push_back(&table);
+        if (selection.tables || IsListedTable(table))
+            items.push_back(&table);
     if (selection.tables) {
         std::vector<const ScannedTable*> chosen;
         for (const std::u16string& name : *selection.tables)

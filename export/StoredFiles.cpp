@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "catalog/TableListRules.h"
 #include "export/DelimitedWriter.h"
 #include "export/FieldWriters.h"
 #include "export/RowValues.h"
@@ -267,16 +268,7 @@ bool ExtractTable(CFrameCore& core, const ScannedTable& table, const StoredFiles
 
 bool OwnedFlatTable(CFrameCore& core, int32_t page)
 {
-    const ComplexColumnLink* link = FlatTableLink(core.FileComplexColumns(), page);
-    if (link == nullptr)
-        return false;
-    // The owner is in the file's catalog (a hidden system table such as MSysResources too).
-    if (core.m_catalogNamedPages.count(link->ownerPage) != 0)
-        return true;
-    for (const ScannedTable& table : core.Result().tables)
-        if (table.page == link->ownerPage)
-            return true;
-    return false;
+    return IsOwnedFlatTable(page, core.FileComplexColumns(), core.Result().tables, core.m_catalogNamedPages);
 }
 
 }  // namespace

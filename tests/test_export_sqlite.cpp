@@ -34,6 +34,7 @@ Grid ReadCsv(const std::string& path) { return ParseCsvText(ReadFileText(path));
 
 const ScanSessionOptions kHideDeleted{0, 0, false, false};
 const ScanSessionOptions kShowDeleted{0, 0, false, true};
+const ScanSessionOptions kHideDeletedWithSystemTables{0, 0, true, false};
 
 // "MM/DD/YYYY", "HH:MM:SS" or "MM/DD/YYYY HH:MM:SS" of the grid as the ISO text of the save.
 std::string GridDateAsIso(const std::string& shown)
@@ -101,7 +102,9 @@ TEST(ExportSqlite, EveryBundledTableMatchesTheIndependentGrid)
         const std::string out = folder / (file + ".sqlite");
         {
             // The expected grids hide deleted rows: so does this save, without a status column.
-            CScanSession scan(TestDataPath(file), kHideDeleted);
+            // They hold the flat tables of complex columns too, which are saved as tables of
+            // their own with the system tables.
+            CScanSession scan(TestDataPath(file), kHideDeletedWithSystemTables);
             ASSERT_EQ(scan.Save(out), ExportResult::Done) << scan.error;
         }
         CSqliteFile db(out);

@@ -47,29 +47,41 @@ void CompareGrid(const std::string& file, const std::u16string& table, const Rec
 
 // Scans one database in Standard Mode with deleted records hidden, as a user would, and
 // loads every table of the index for this file by a click on its item (the first from the
-// top with its name, as `pagelens-cli records` picks it); each must be listed. Returns the
-// tables compared.
+// top with its name, as `pagelens-cli records` picks it); each must be listed. The flat
+// tables of complex columns are listed with the system tables only: a table that the first
+// scan does not list is looked for in a second one that shows them. Returns the tables
+// compared.
 int CheckFile(const std::string& path, const std::string& indexName, const ExpectedIndex& index)
 {
     SCOPED_TRACE(indexName);
-    CScanSession session;
-    if (!session.Run(path)) {
-        ADD_FAILURE() << "the scan did not run";
-        return 0;
-    }
     const auto found = index.find(indexName);
-    if (found == index.end())
-        return 0;
+    std::vector<std::pair<std::u16string, std::string>> tables;
+    if (found != index.end())
+        tables.assign(found->second.begin(), found->second.end());
     int compared = 0;
-    for (const auto& [table, csv] : found->second) {
-        const TreeItem item = session.FindTable(table);
-        if (item == TREE_ROOT) {
-            ADD_FAILURE() << "table not listed: " << U16ToUtf8(table);
-            continue;
+    for (const bool systemTables : {false, true}) {
+        // Each scan holds the file exclusively, as the viewer does: one at a time.
+        CScanSession session;
+        if (!session.Run(path, ScanSessionOptions{0, 0, systemTables, false})) {
+            ADD_FAILURE() << "the scan did not run";
+            return compared;
         }
-        CompareGrid(indexName, table, session.LoadTable(item), ReadCsv(csv));
-        ++compared;
+        std::vector<std::pair<std::u16string, std::string>> unlisted;
+        for (const auto& [table, csv] : tables) {
+            const TreeItem item = session.FindTable(table);
+            if (item == TREE_ROOT) {
+                unlisted.emplace_back(table, csv);
+                continue;
+            }
+            CompareGrid(indexName, table, session.LoadTable(item), ReadCsv(csv));
+            ++compared;
+        }
+        tables = std::move(unlisted);
+        if (tables.empty())
+            break;
     }
+    for (const auto& unlisted : tables)
+        ADD_FAILURE() << "table not listed: " << U16ToUtf8(unlisted.first);
     return compared;
 }
 

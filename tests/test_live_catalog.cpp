@@ -10,7 +10,9 @@
 #include <sstream>
 
 #include "tests/support/ListingHarness.h"
+#include "tests/support/ScanSession.h"
 #include "tests/support/TestData.h"
+#include "reader/TextUtil.h"
 
 namespace {
 
@@ -125,10 +127,19 @@ std::map<std::string, std::set<std::string>> ExpectedTables()
     return tables;
 }
 
+// Access names the hidden table of a complex column's values "f_", 32 hex digits of a GUID,
+// "_" and the column's name.
+bool IsFlatTableName(const std::string& name)
+{
+    return name.size() > 35 && name.compare(0, 2, "f_") == 0 && name[34] == '_' &&
+           name.find_first_not_of("0123456789ABCDEF", 2) == 34;
+}
+
 TEST(LiveCatalog, BundledFilesListExactlyTheirTables)
 {
     const auto expected = ExpectedTables();
     ASSERT_FALSE(expected.empty());
+    size_t flatTables = 0;
     for (const auto& [file, tables] : expected) {
         SCOPED_TRACE(file);
         const std::string copy = WriteTempFile(ReadWholeFile(TestDataPath(file)), ".mdb");
@@ -136,10 +147,33 @@ TEST(LiveCatalog, BundledFilesListExactlyTheirTables)
         ASSERT_TRUE(h.ok());
         h.core.Options().showDeletedRecords = 0;
         h.ListStandard();
+        // The flat tables of complex columns are internal while their owners are known.
+        // DateTestDatabase.mdb keeps one without MSysComplexColumns, which would name its
+        // owner: it stays a table of its own.
+        const bool owned = file != "DateTestDatabase.mdb";
+        std::set<std::string> listed;
+        for (const std::string& table : tables)
+            if (!owned || !IsFlatTableName(table))
+                listed.insert(table);
+        flatTables += tables.size() - listed.size();
         const std::vector<std::string> items = h.ChildTexts(h.core.TablesRoot());
-        EXPECT_EQ(std::set<std::string>(items.begin(), items.end()), tables);
-        EXPECT_EQ(items.size(), tables.size());
+        EXPECT_EQ(std::set<std::string>(items.begin(), items.end()), listed);
+        EXPECT_EQ(items.size(), listed.size());
     }
+    EXPECT_EQ(flatTables, 5u);
+}
+
+// The viewer opens one file after another: the second file's flat tables are told by its own
+// complex columns, not by the first file's.
+TEST(LiveCatalog, FlatTablesOfTheSecondFileOpened)
+{
+    CScanSession session;
+    for (const char* file : {"complexDataTestV2007.accdb", "odbcLinkerTestV2007.accdb"}) {
+        ASSERT_TRUE(session.Run(TestDataPath(file))) << file;
+        for (const auto& [name, item] : session.TableItems())
+            EXPECT_FALSE(IsFlatTableName(U16ToUtf8(name))) << file << ": " << U16ToUtf8(name);
+    }
+    EXPECT_NE(session.FindTable(u"Ordrar"), TREE_ROOT);
 }
 
 TEST(LiveCatalog, BundledQueryFilesListTheirSavedQueries)

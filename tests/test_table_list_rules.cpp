@@ -140,3 +140,53 @@ TEST(TableListRules, LongListKeepsEveryTable)
 }
 
 }  // namespace
+
+// The flat table of a complex column leaves the list while its owner is known; owner page 10,
+// flat table page 20, table list {owner?, flat}, catalog naming {owner?}.
+TEST(TableListRules, FlatTablesOfKnownOwnersAreInternal)
+{
+    ComplexColumnLink link;
+    link.column = u"Pictures";
+    link.ownerPage = 10;
+    link.flatPage = 20;
+    const std::vector<ComplexColumnLink> links{link};
+    struct Case {
+        const char* name;
+        bool ownerListed;
+        bool ownerInCatalog;  // e.g. MSysResources, named by the catalog but not listed
+        bool showSystem;
+        bool internal;
+    };
+    const Case cases[] = {
+        {"owner listed", true, true, false, true},
+        {"owner a hidden system table", false, true, false, true},
+        {"owner listed in Advanced Mode", true, false, false, true},
+        {"owner gone", false, false, false, false},
+        {"system tables shown", true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScannedTable> tables;
+        const auto add = [&](const char16_t* name, int32_t page) {
+            ScannedTable table;
+            table.name = table.listedName = name;
+            table.page = page;
+            tables.push_back(table);
+        };
+        if (c.ownerListed)
+            add(u"Owner", 10);
+        add(u"f_1_Pictures", 20);
+        add(u"Other", 30);
+        const std::set<int32_t> catalog = c.ownerInCatalog ? std::set<int32_t>{10, 20, 30} : std::set<int32_t>{};
+        MarkInternalTables(tables, links, catalog, c.showSystem);
+        std::string listed;
+        for (const ScannedTable& table : tables)
+            if (IsListedTable(table))
+                listed += U16ToUtf8(table.name) + " ";
+        const std::string expected =
+            std::string(c.ownerListed ? "Owner " : "") + (c.internal ? "" : "f_1_Pictures ") + "Other ";
+        EXPECT_EQ(listed, expected) << c.name;
+    }
+    // A link whose flat table names itself as its owner is no owned flat table.
+    link.ownerPage = 20;
+    EXPECT_FALSE(IsOwnedFlatTable(20, {link}, {}, {20}));
+}

@@ -48,6 +48,9 @@ _pagelens_cli()
         --binary)
             COMPREPLY=($(compgen -W "hex base64 omit" -- "$cur"))
             return ;;
+        --ole)
+            COMPREPLY=($(compgen -W "bytes file" -- "$cur"))
+            return ;;
         --save-log | --password-file)
             _filedir
             return ;;
@@ -59,8 +62,8 @@ _pagelens_cli()
     local options
     case $command in
         info) options="$scan_options" ;;
-        tables) options="$scan_options --hide-deleted --queries --relationships" ;;
-        records) options="$scan_options --hide-deleted --format --values --null --binary --no-header --delimiter" ;;
+        tables) options="$scan_options --hide-deleted --queries --relationships --details" ;;
+        records) options="$scan_options --hide-deleted --format --values --null --binary --ole --no-header --delimiter" ;;
         sql | tree) options="$scan_options --hide-deleted" ;;
         scan) options="$scan_options --hide-deleted --save-log" ;;
         schema) options="$scan_options --hide-deleted --dialect" ;;
@@ -80,7 +83,7 @@ _pagelens_cli()
             ended=1
         elif [[ ! $ended && $w == -* ]]; then
             case $w in
-                --mode | --file-version | --code-page | --password-file | --format | --values | --binary | --save-log | --null | --delimiter | --dialect | --schema) ((i++)) ;;
+                --mode | --file-version | --code-page | --password-file | --format | --values | --binary | --ole | --save-log | --null | --delimiter | --dialect | --schema) ((i++)) ;;
             esac
         else
             arguments+=("$w")

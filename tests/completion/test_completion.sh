@@ -53,6 +53,8 @@ expect "pagelens-cli objects f.mdb --format " "text json"
 expect "pagelens-cli vba f.mdb out --c" "--code-page --crlf"
 expect "pagelens-cli ex" "export extract"
 expect "pagelens-cli extract f.mdb out --f" "--file-version --force"
+expect "pagelens-cli records f.mdb T --values data --ole " "bytes file"
+expect "pagelens-cli tables f.mdb --d" "--details"
 
 [[ $failures == 0 ]] || exit 1
 echo "completion: all cases pass"
