@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/CollationKeys.h"
 #include "app/RecordModel.h"
 #include "app/SortKeys.h"
 #include "catalog/RecordFormatter.h"
@@ -150,31 +151,38 @@ bool CCellContains::operator()(std::string_view cell) const
 {
     if (m_text.isEmpty())
         return true;
-    if (m_bAscii && IsAscii(cell))
-        return FindAscii(cell);
+    if (m_bAscii) {
+        bool ascii = true;
+        if (FindAscii(cell, ascii))
+            return true;  // QString finds it too: ASCII letters fold alike both ways
+        if (ascii)
+            return false;
+    }
     return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())).contains(m_text, Qt::CaseInsensitive);
 }
 
-bool CCellContains::IsAscii(std::string_view cell)
+bool CCellContains::FindAscii(std::string_view cell, bool& ascii) const
 {
-    for (const char c : cell)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
-bool CCellContains::FindAscii(std::string_view cell) const
-{
+    // One pass: each byte is tried as the start of the text and checked for ASCII, so a cell
+    // without the text is read once.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(cell.data());
+    const size_t size = cell.size();
     const size_t n = m_lower.size();
-    if (n > cell.size())
-        return false;
-    for (size_t at = 0; at + n <= cell.size(); ++at) {
-        size_t i = 0;
-        while (i < n && Lower(static_cast<unsigned char>(cell[at + i])) == static_cast<unsigned char>(m_lower[i]))
+    const auto first = static_cast<unsigned char>(m_lower[0]);
+    const unsigned char firstUpper = first >= 'a' && first <= 'z' ? static_cast<unsigned char>(first - 32) : first;
+    unsigned char high = 0;
+    for (size_t at = 0; at < size; ++at) {
+        const unsigned char c = bytes[at];
+        high |= c;
+        if ((c != first && c != firstUpper) || at + n > size)
+            continue;
+        size_t i = 1;
+        while (i < n && Lower(bytes[at + i]) == static_cast<unsigned char>(m_lower[i]))
             ++i;
         if (i == n)
             return true;
     }
+    ascii = high < 0x80;
     return false;
 }
 
@@ -315,10 +323,12 @@ std::optional<std::vector<uint32_t>> SortedLines(CStoredLineReader& reader, int 
     std::vector<uint32_t> order;
     if (kind == SortKind::Text) {
         // The C locale collates by code point, case and all: English collation stands in for it.
-        QCollator collator{QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale()};
+        const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+        QCollator collator{locale};
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         collator.setNumericMode(true);
-        order = texts.Sorted(collator, descending);
+        CCollationKeys keys(locale);
+        order = texts.Sorted(collator, &keys, descending);
     } else {
         order = numbers.Sorted(descending);
     }

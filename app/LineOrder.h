@@ -73,8 +73,9 @@ public:
 
 private:
     static unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
-    static bool IsAscii(std::string_view cell);
-    bool FindAscii(std::string_view cell) const;
+    // Finds the text in the cell's ASCII bytes; `ascii` is cleared when the cell, not holding
+    // it there, has other bytes.
+    bool FindAscii(std::string_view cell, bool& ascii) const;
 
     QString m_text;
     std::string m_lower;

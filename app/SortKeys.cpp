@@ -1,5 +1,7 @@
 #include "app/SortKeys.h"
 
+#include "app/CollationKeys.h"
+
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -8,6 +10,13 @@
 namespace {
 
 constexpr uint64_t kLowHalf = 0xFFFFFFFFu;
+// Pairs of texts whose order the collator confirms before the keys' order is taken.
+constexpr size_t kCheckedPairs = 4096;
+
+QString Wide(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The lines packed into the low halves of sorted keys, in that order.
 std::vector<uint32_t> LinesOf(std::vector<uint64_t>& packed)
@@ -113,52 +122,18 @@ void CTextKeys::Add(uint32_t line, std::string_view text)
     m_ends.push_back(m_texts.size());
     m_slots[at] = id + 1;
     m_ids[line] = id;
-    if (m_ends.size() * 2 > m_slots.size())
+    if (m_ends.size() * 4 > m_slots.size() * 3)  // at most three slots in four taken
         Grow();
 }
 
-std::vector<uint32_t> CTextKeys::Sorted(const QCollator& collator, bool descending)
+std::vector<uint32_t> CTextKeys::Sorted(const QCollator& collator, CCollationKeys* keys, bool descending)
 {
     m_slots.clear();
     m_slots.shrink_to_fit();
-    // The distinct texts in UTF-16, as the collator takes them.
-    std::u16string texts;
-    std::vector<size_t> ends;
-    texts.reserve(m_texts.size());
-    ends.reserve(m_ends.size());
-    for (uint32_t id = 0; id < m_ends.size(); ++id) {
-        const std::string_view text = Text(id);
-        const QString wide = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-        texts.append(reinterpret_cast<const char16_t*>(wide.utf16()), static_cast<size_t>(wide.size()));
-        ends.push_back(texts.size());
-    }
-    m_texts.clear();
-    m_texts.shrink_to_fit();
-    m_ends.clear();
-    m_ends.shrink_to_fit();
-    const auto view = [&](uint32_t id) {
-        const size_t begin = id == 0 ? 0 : ends[id - 1];
-        return QStringView(texts.data() + begin, static_cast<qsizetype>(ends[id] - begin));
-    };
-
-    // The distinct texts in collation order, then a rank for each: texts that compare equal
-    // share one.
-    std::vector<uint32_t> byText(ends.size());
-    for (uint32_t id = 0; id < byText.size(); ++id)
-        byText[id] = id;
-    std::sort(byText.begin(), byText.end(),
-              [&](uint32_t a, uint32_t b) { return collator.compare(view(a), view(b)) < 0; });
-    std::vector<uint32_t> ranks(byText.size());
+    std::vector<uint32_t> ranks;
     uint32_t rank = 0;
-    for (size_t i = 0; i < byText.size(); ++i) {
-        if (i > 0 && collator.compare(view(byText[i - 1]), view(byText[i])) != 0)
-            ++rank;
-        ranks[byText[i]] = rank;
-    }
-    byText.clear();
-    byText.shrink_to_fit();
-    texts.clear();
-    texts.shrink_to_fit();
+    if (keys == nullptr || !keys->Valid() || !RankByKeys(collator, *keys, ranks, rank))
+        rank = RankByComparison(collator, ranks);
 
     std::vector<uint64_t> packed;
     size_t keyed = 0;
@@ -176,8 +151,83 @@ std::vector<uint32_t> CTextKeys::Sorted(const QCollator& collator, bool descendi
     return LinesOf(packed);
 }
 
-size_t CTextKeys::MemoryBytes() const
+void CTextKeys::FreeTexts()
 {
-    return m_ids.capacity() * sizeof(uint32_t) + m_texts.capacity() + m_ends.capacity() * sizeof(size_t) +
-           m_slots.capacity() * sizeof(uint32_t);
+    m_texts.clear();
+    m_texts.shrink_to_fit();
+    m_ends.clear();
+    m_ends.shrink_to_fit();
+}
+
+uint32_t CTextKeys::RankByComparison(const QCollator& collator, std::vector<uint32_t>& ranks)
+{
+    // The distinct texts in UTF-16, as the collator takes them.
+    std::u16string texts;
+    std::vector<size_t> ends;
+    texts.reserve(m_texts.size());
+    ends.reserve(m_ends.size());
+    for (uint32_t id = 0; id < m_ends.size(); ++id) {
+        const QString wide = Wide(Text(id));
+        texts.append(reinterpret_cast<const char16_t*>(wide.utf16()), static_cast<size_t>(wide.size()));
+        ends.push_back(texts.size());
+    }
+    FreeTexts();
+    const auto view = [&](uint32_t id) {
+        const size_t begin = id == 0 ? 0 : ends[id - 1];
+        return QStringView(texts.data() + begin, static_cast<qsizetype>(ends[id] - begin));
+    };
+    std::vector<uint32_t> byText(ends.size());
+    for (uint32_t id = 0; id < byText.size(); ++id)
+        byText[id] = id;
+    std::sort(byText.begin(), byText.end(),
+              [&](uint32_t a, uint32_t b) { return collator.compare(view(a), view(b)) < 0; });
+    ranks.assign(byText.size(), 0);
+    uint32_t rank = 0;
+    for (size_t i = 0; i < byText.size(); ++i) {
+        if (i > 0 && collator.compare(view(byText[i - 1]), view(byText[i])) != 0)
+            ++rank;
+        ranks[byText[i]] = rank;
+    }
+    return rank;
+}
+
+bool CTextKeys::RankByKeys(const QCollator& collator, CCollationKeys& keys, std::vector<uint32_t>& ranks,
+                           uint32_t& highest)
+{
+    std::string bytes;
+    std::vector<size_t> keyEnds;
+    keyEnds.reserve(m_ends.size());
+    for (uint32_t id = 0; id < m_ends.size(); ++id) {
+        const QString wide = Wide(Text(id));
+        keys.Append(std::u16string_view(reinterpret_cast<const char16_t*>(wide.utf16()), static_cast<size_t>(wide.size())),
+                    bytes);
+        keyEnds.push_back(bytes.size());
+    }
+    const auto key = [&](uint32_t id) {
+        const size_t begin = id == 0 ? 0 : keyEnds[id - 1];
+        return std::string_view(bytes).substr(begin, keyEnds[id] - begin);
+    };
+    // The collator has the last word: a spread of pairs of texts must compare as their keys do.
+    const size_t step = std::max<size_t>(1, m_ends.size() / kCheckedPairs);
+    for (uint32_t id = 1; id < m_ends.size(); id += static_cast<uint32_t>(step)) {
+        const int byKey = key(id - 1).compare(key(id));
+        const int order = collator.compare(Wide(Text(id - 1)), Wide(Text(id)));
+        if ((byKey < 0) != (order < 0) || (byKey == 0) != (order == 0))
+            return false;
+    }
+    FreeTexts();
+
+    std::vector<uint32_t> byKey(keyEnds.size());
+    for (uint32_t id = 0; id < byKey.size(); ++id)
+        byKey[id] = id;
+    std::sort(byKey.begin(), byKey.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+    ranks.assign(byKey.size(), 0);
+    uint32_t rank = 0;
+    for (size_t i = 0; i < byKey.size(); ++i) {
+        if (i > 0 && key(byKey[i - 1]) != key(byKey[i]))
+            ++rank;
+        ranks[byKey[i]] = rank;
+    }
+    highest = rank;
+    return true;
 }

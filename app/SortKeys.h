@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+class CCollationKeys;
+
 class CNumberKeys {
 public:
     explicit CNumberKeys(size_t lineCount) : m_nLineCount(lineCount) {}
@@ -47,16 +49,24 @@ public:
     void Add(uint32_t line, std::string_view text);
     size_t DistinctCount() const { return m_ends.size(); }
     // The lines added, by `collator`'s order of their texts; texts that the collator finds
-    // equal ("Smith", "SMITH") tie, and ties keep stored order. Leaves the keys empty.
-    std::vector<uint32_t> Sorted(const QCollator& collator, bool descending);
-    // Bytes held now, for memory accounting.
-    size_t MemoryBytes() const;
+    // equal ("Smith", "SMITH") tie, and ties keep stored order. The distinct texts are ordered
+    // by `keys` (compact keys of the same collation) when given and valid, else by the
+    // collator's comparisons. Leaves the keys empty.
+    std::vector<uint32_t> Sorted(const QCollator& collator, CCollationKeys* keys, bool descending);
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
 
     std::string_view Text(uint32_t id) const;
     void Grow();
+    // The rank of each distinct text in collation order by the collator's comparisons; texts
+    // that compare equal share one. Fills `ranks`, returns the highest; frees the texts.
+    uint32_t RankByComparison(const QCollator& collator, std::vector<uint32_t>& ranks);
+    // The same by compact keys, which cost a fraction of the comparisons' time. False, with the
+    // texts kept and nothing ranked, when a spread of pairs of texts shows the keys ordering
+    // otherwise than the collator.
+    bool RankByKeys(const QCollator& collator, CCollationKeys& keys, std::vector<uint32_t>& ranks, uint32_t& highest);
+    void FreeTexts();
 
     std::vector<uint32_t> m_ids;  // per stored line: the number of its text, kNone when not added
     std::string m_texts;          // each distinct text once, back to back
