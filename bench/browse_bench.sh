@@ -80,11 +80,12 @@ if [[ -z "$other" ]]; then
     medians "$log" | awk -F'\t' '{ printf "  %-30s %10s %10s %16s\n", $1, $2, $3, $4 }'
 else
     sed -i 's/^run \([0-9]*\) (other): /run \1: /' "$otherLog"
-    printf "  %-30s %12s %12s %8s %10s %16s\n" step "other wall" "this wall" "ratio" "this CPU" "peak bytes/line"
-    join -t $'\t' <(medians "$otherLog" | sort -t $'\t' -k1,1) <(medians "$log" | sort -t $'\t' -k1,1) | awk -F'\t' '{
-        ratio = ($5 > 0 && $2 != "-") ? sprintf("%.1f", $2 / $5) : "-"
-        printf "  %-30s %12s %12s %8s %10s %16s\n", $1, $2, $5, ratio, $6, $7 }'
+    printf "  %-30s %19s %19s %19s\n" "" "wall ms" "CPU ms" "peak bytes/line"
+    printf "  %-30s %6s %6s %5s %6s %6s %5s %6s %6s %5s\n" step other this ratio other this ratio other this ratio
+    join -t $'\t' <(medians "$otherLog" | sort -t $'\t' -k1,1) <(medians "$log" | sort -t $'\t' -k1,1) | awk -F'\t' '
+        function ratio(a, b) { return (a != "-" && b != "-" && b > 0) ? sprintf("%.1f", a / b) : "-" }
+        { printf "  %-30s %6s %6s %5s %6s %6s %5s %6s %6s %5s\n", $1, $2, $5, ratio($2, $5), $3, $6, ratio($3, $6), $4, $7, ratio($4, $7) }'
     # Steps that only this viewer times.
     join -t $'\t' -v 2 <(medians "$otherLog" | sort -t $'\t' -k1,1) <(medians "$log" | sort -t $'\t' -k1,1) |
-        awk -F'\t' '{ printf "  %-30s %12s %12s %8s %10s %16s\n", $1, "-", $2, "-", $3, $4 }'
+        awk -F'\t' '{ printf "  %-30s %6s %6s %5s %6s %6s %5s %6s %6s %5s\n", $1, "-", $2, "-", "-", $3, "-", "-", $4, "-" }'
 fi
