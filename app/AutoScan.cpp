@@ -90,10 +90,11 @@ void Finish(CMainFrame& frame)
 // end and a quarter, all lines selected, the wheel turned past the window's edges, Ctrl+End and
 // Ctrl+Home. The
 // responsiveness figure covers these moves too.
-// With PAGELENS_AUTOSCAN_BROWSE set: the times of a sort by the first number column and by the
-// first text column of the loaded table, and of a filter over every column, each computed once
-// here on the user-interface thread (the worker runs the same code), with the memory that the
-// process gained meanwhile.
+// With PAGELENS_AUTOSCAN_BROWSE set: the times of a sort by the first number column, by the
+// first text column and by the texts of a Long Integer column (every text distinct) of the
+// loaded table, of a filter over every column and of a find in all tables, each computed once
+// here on the user-interface thread (the worker runs the same code): wall and CPU time, the
+// memory that the process gained and the peak of its resident memory meanwhile.
 // A figure of /proc/self/status in KiB ("VmRSS", the resident memory; "VmHWM", its peak).
 long long StatusKiB(const char* field)
 {
