@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include "app/AppServices.h"
 #include "app/FolderTree.h"
@@ -21,6 +23,7 @@
 #include "app/RecordGrid.h"
 #include "app/RecordModel.h"
 #include "app/ScanOptionsDialog.h"
+#include "reader/ReaderTypes.h"
 
 namespace AutoScan {
 
@@ -87,22 +90,45 @@ void Finish(CMainFrame& frame)
 // end and a quarter, all lines selected, the wheel turned past the window's edges, Ctrl+End and
 // Ctrl+Home. The
 // responsiveness figure covers these moves too.
-// With PAGELENS_AUTOSCAN_BROWSE set: the times of a sort by the first number column and by the
-// first text column of the loaded table, and of a filter over every column, each computed once
-// here on the user-interface thread (the worker runs the same code), with the memory that the
-// process gained meanwhile.
-long long ResidentKiB()
+// With PAGELENS_AUTOSCAN_BROWSE set: the times of a sort by the first number column, by the
+// first text column and by the texts of a Long Integer column (every text distinct) of the
+// loaded table, of a filter over every column and of a find in all tables, each computed once
+// here on the user-interface thread (the worker runs the same code): wall and CPU time, the
+// memory that the process gained and the peak of its resident memory meanwhile.
+// A figure of /proc/self/status in KiB ("VmRSS", the resident memory; "VmHWM", its peak).
+long long StatusKiB(const char* field)
 {
     FILE* status = std::fopen("/proc/self/status", "r");
     if (status == nullptr)
         return -1;
     char line[256];
     long long kib = -1;
+    const size_t length = std::strlen(field);
     while (std::fgets(line, sizeof(line), status) != nullptr)
-        if (std::sscanf(line, "VmRSS: %lld", &kib) == 1)
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':' &&
+            std::sscanf(line + length + 1, "%lld", &kib) == 1)
             break;
     std::fclose(status);
     return kib;
+}
+
+// Sets the peak of the resident memory back to what is resident now (Linux: "5" to
+// clear_refs), so that the peak read afterwards is the peak of the work in between; false
+// where that cannot be done.
+bool ResetResidentPeak()
+{
+    FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+    if (refs == nullptr)
+        return false;
+    const bool written = std::fputs("5", refs) >= 0;
+    return std::fclose(refs) == 0 && written;
+}
+
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 void BrowseTimes(CMainFrame& frame)
@@ -118,18 +144,36 @@ void BrowseTimes(CMainFrame& frame)
             text = c;
     }
     CStoredLineReader reader(*model);
+    const size_t lines = reader.LineCount();
     const auto report = [&](const char* what, int column, auto&& work) {
         if (column < 0)
             return;
-        const long long before = ResidentKiB();
+        const long long before = StatusKiB("VmRSS");
+        const bool peaked = ResetResidentPeak();
+        const double cpu = ThreadCpuMs();
         QElapsedTimer clock;
         clock.start();
         const size_t kept = work();
-        std::fprintf(stderr, "pagelens: %s (column %d) %lld ms, %zu lines, %lld KiB more resident\n", what, column,
-                     static_cast<long long>(clock.elapsed()), kept, ResidentKiB() - before);
+        const long long ms = static_cast<long long>(clock.elapsed());
+        const double cpuMs = ThreadCpuMs() - cpu;
+        // The peak over the resident memory before, per line of the table.
+        const long long peak = peaked ? StatusKiB("VmHWM") - before : -1;
+        std::fprintf(stderr,
+                     "pagelens: %s (column %d) %lld ms, %.0f ms CPU, %zu lines, %lld KiB more resident, peak %lld KiB "
+                     "more (%.1f bytes per line)\n",
+                     what, column, ms, cpuMs, kept, StatusKiB("VmRSS") - before, peak,
+                     peak < 0 || lines == 0 ? -1.0 : static_cast<double>(peak) * 1024 / static_cast<double>(lines));
     };
     report("sort by number", number, [&] { return SortedLines(reader, number, SortKind::Number, false)->size(); });
     report("sort by text", text, [&] { return SortedLines(reader, text, SortKind::Text, false)->size(); });
+    // The worst case of a text sort: every text distinct. The texts of a Long Integer column
+    // (the bench file numbers one consecutively) sorted as texts.
+    int distinct = -1;
+    for (int c = 0; c < model->columnCount() && distinct < 0; ++c)
+        if (model->ColumnType(c) == COL_LONG)
+            distinct = c;
+    report("sort by text, distinct texts", distinct,
+           [&] { return SortedLines(reader, distinct, SortKind::Text, false)->size(); });
     report("filter", 0, [&] {
         const std::vector<bool> matches = *MatchingLines(reader, QStringLiteral("zz9"), -1);
         return static_cast<size_t>(std::count(matches.begin(), matches.end(), true));

@@ -4,8 +4,11 @@
 #include <QLocale>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
+#include "app/CollationKeys.h"
 #include "app/RecordModel.h"
+#include "app/SortKeys.h"
 #include "catalog/RecordFormatter.h"
 #include "catalog/RecordRows.h"
 #include "reader/ReaderTypes.h"
@@ -61,19 +64,39 @@ const CRecordLines& CStoredLineReader::Line(size_t line)
     return m_line;
 }
 
+CStoredLineReader::Located CStoredLineReader::Locate(size_t line)
+{
+    if (m_block.rows != nullptr && line >= m_nBlockFirst && line < m_nBlockEnd) {
+        Located at = m_block;
+        at.inner = line - m_nBlockFirst;
+        return at;
+    }
+    const auto [block, inner] = m_model.StoredBlock(line);
+    if (block == nullptr)
+        return {};
+    m_block.rows = block;
+    m_block.formatter = nullptr;
+    if (const auto it = m_formatters.find(block->Formatter().get()); it != m_formatters.end())
+        m_block.formatter = it->second.get();
+    m_nBlockFirst = line - inner;
+    m_nBlockEnd = m_nBlockFirst + block->LineCount();
+    Located at = m_block;
+    at.inner = inner;
+    return at;
+}
+
 const std::vector<std::string_view>& CStoredLineReader::Cells(size_t line)
 {
     m_cells.clear();
-    const auto [block, inner] = m_model.StoredBlock(line);
-    if (block == nullptr)
+    const Located at = Locate(line);
+    if (at.rows == nullptr)
         return m_cells;
     int32_t page = 0;
     int slot = 0;
     RowStatus status = RowStatus::Live;
-    if (block->PlaceOf(inner, page, slot, status)) {
-        const auto it = m_formatters.find(block->Formatter().get());
-        if (it != m_formatters.end() && it->second)
-            it->second->LineTexts(page, slot, status, m_cells);  // no cells when it cannot be read
+    if (at.rows->PlaceOf(at.inner, page, slot, status)) {
+        if (at.formatter != nullptr)
+            at.formatter->LineTexts(page, slot, status, m_cells);  // no cells when it cannot be read
         return m_cells;
     }
     // A line that keeps its texts: they are made UTF-8 here.
@@ -92,6 +115,27 @@ const std::vector<std::string_view>& CStoredLineReader::Cells(size_t line)
     return m_cells;
 }
 
+std::string_view CStoredLineReader::Cell(size_t line, int column)
+{
+    const Located at = Locate(line);
+    if (at.rows == nullptr || column < 0)
+        return {};
+    int32_t page = 0;
+    int slot = 0;
+    RowStatus status = RowStatus::Live;
+    if (at.rows->PlaceOf(at.inner, page, slot, status)) {
+        std::string_view cell;
+        if (at.formatter != nullptr)
+            at.formatter->CellText(page, slot, status, static_cast<size_t>(column), cell);
+        return cell;
+    }
+    const CRecordLines& texts = Line(line);
+    m_strCells.clear();
+    if (column < texts.CellCount(0))
+        m_strCells = ViewOf(texts.Cell(0, column)).toUtf8().toStdString();
+    return m_strCells;
+}
+
 CCellContains::CCellContains(const QString& text) : m_text(text)
 {
     for (const QChar c : text) {
@@ -107,31 +151,38 @@ bool CCellContains::operator()(std::string_view cell) const
 {
     if (m_text.isEmpty())
         return true;
-    if (m_bAscii && IsAscii(cell))
-        return FindAscii(cell);
+    if (m_bAscii) {
+        bool ascii = true;
+        if (FindAscii(cell, ascii))
+            return true;  // QString finds it too: ASCII letters fold alike both ways
+        if (ascii)
+            return false;
+    }
     return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())).contains(m_text, Qt::CaseInsensitive);
 }
 
-bool CCellContains::IsAscii(std::string_view cell)
+bool CCellContains::FindAscii(std::string_view cell, bool& ascii) const
 {
-    for (const char c : cell)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
-bool CCellContains::FindAscii(std::string_view cell) const
-{
+    // One pass: each byte is tried as the start of the text and checked for ASCII, so a cell
+    // without the text is read once.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(cell.data());
+    const size_t size = cell.size();
     const size_t n = m_lower.size();
-    if (n > cell.size())
-        return false;
-    for (size_t at = 0; at + n <= cell.size(); ++at) {
-        size_t i = 0;
-        while (i < n && Lower(static_cast<unsigned char>(cell[at + i])) == static_cast<unsigned char>(m_lower[i]))
+    const auto first = static_cast<unsigned char>(m_lower[0]);
+    const unsigned char firstUpper = first >= 'a' && first <= 'z' ? static_cast<unsigned char>(first - 32) : first;
+    unsigned char high = 0;
+    for (size_t at = 0; at < size; ++at) {
+        const unsigned char c = bytes[at];
+        high |= c;
+        if ((c != first && c != firstUpper) || at + n > size)
+            continue;
+        size_t i = 1;
+        while (i < n && Lower(bytes[at + i]) == static_cast<unsigned char>(m_lower[i]))
             ++i;
         if (i == n)
             return true;
     }
+    ascii = high < 0x80;
     return false;
 }
 
@@ -178,69 +229,76 @@ std::optional<double> NumberKey(std::string_view text)
     return value;
 }
 
-std::optional<double> DateKey(QStringView text)
+namespace {
+
+// The date key of a text given as its code units (UTF-16 or UTF-8: only ASCII units count).
+template <typename Unit>
+std::optional<double> DateKeyOf(const Unit* units, size_t count)
 {
     // Month, day, year, then hours, minutes and seconds when a time follows.
     int parts[6] = {0, 0, 0, 0, 0, 0};
-    int count = 0;
+    int n = 0;
     bool inNumber = false;
-    for (const QChar c : text) {
-        if (c.isDigit() && c.unicode() < 0x80) {
+    for (size_t i = 0; i < count; ++i) {
+        const auto c = static_cast<uint32_t>(units[i]);
+        if (c >= '0' && c <= '9') {
             if (!inNumber) {
-                if (count == 6)
+                if (n == 6)
                     return std::nullopt;
-                ++count;
+                ++n;
                 inNumber = true;
             }
-            int& part = parts[count - 1];
+            int& part = parts[n - 1];
             if (part > 100000)
                 return std::nullopt;
-            part = part * 10 + (c.unicode() - '0');
+            part = part * 10 + static_cast<int>(c - '0');
         } else {
             inNumber = false;
-            if (c != u'/' && c != u':' && c != u' ' && c != u'-')
+            if (c != '/' && c != ':' && c != ' ' && c != '-')
                 return std::nullopt;
         }
     }
-    if (count != 3 && count != 6)
+    if (n != 3 && n != 6)
         return std::nullopt;
     const double date = (static_cast<double>(parts[2]) * 100 + parts[0]) * 100 + parts[1];
     return ((date * 100 + parts[3]) * 100 + parts[4]) * 100 + parts[5];
+}
+
+}  // namespace
+
+std::optional<double> DateKey(QStringView text)
+{
+    return DateKeyOf(text.utf16(), static_cast<size_t>(text.size()));
+}
+
+std::optional<double> DateKey(std::string_view text)
+{
+    return DateKeyOf(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
 std::optional<std::vector<uint32_t>> SortedLines(CStoredLineReader& reader, int column, SortKind kind, bool descending,
                                                  const OrderProgress& progress)
 {
     const size_t total = reader.LineCount();
-    // Lines with a key, in stored order with their keys; lines whose cell is blank or has no key
-    // of the column's kind follow them (blank ones last), each group in stored order.
-    std::vector<uint32_t> keyed;
+    // Lines with a key, sorted by it; lines whose cell is blank or has no key of the column's
+    // kind follow them (blank ones last), each group in stored order.
     std::vector<uint32_t> unkeyed;
     std::vector<uint32_t> blank;
-    keyed.reserve(total);
-    std::vector<double> numbers;
-    std::vector<QCollatorSortKey> texts;
-    // The C locale collates by code point, case and all: English collation stands in for it.
-    QCollator collator{QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    if (kind == SortKind::Text)
-        texts.reserve(total);
-    else
-        numbers.reserve(total);
+    CNumberKeys numbers(kind == SortKind::Text ? 0 : total);
+    CTextKeys texts(kind == SortKind::Text ? total : 0);
     for (size_t line = 0; line < total; ++line) {
         if (!GoOn(progress, line, total))
             return std::nullopt;
-        const std::vector<std::string_view>& cells = reader.Cells(line);
-        const std::string_view cell = static_cast<size_t>(column) < cells.size() ? cells[static_cast<size_t>(column)] : std::string_view();
+        const std::string_view cell = reader.Cell(line, column);
+        const auto at = static_cast<uint32_t>(line);
         if (cell.empty()) {
-            blank.push_back(static_cast<uint32_t>(line));
+            blank.push_back(at);
             continue;
         }
         std::optional<double> key;
         switch (kind) {
         case SortKind::Number: key = NumberKey(cell); break;
-        case SortKind::Date: key = DateKey(QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()))); break;
+        case SortKind::Date: key = DateKey(cell); break;
         case SortKind::YesNo:
             // Yes is stored as -1 and No as 0, so Yes comes first, as the values order.
             if (cell == "True" || cell == "Yes")
@@ -249,44 +307,35 @@ std::optional<std::vector<uint32_t>> SortedLines(CStoredLineReader& reader, int 
                 key = 0;
             break;
         case SortKind::Text:
-            texts.push_back(collator.sortKey(QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()))));
-            keyed.push_back(static_cast<uint32_t>(line));
+            texts.Add(at, cell);
             continue;
         }
-        if (!key) {
-            unkeyed.push_back(static_cast<uint32_t>(line));
+        // A NaN orders against nothing: it counts as no number.
+        if (!key || std::isnan(*key)) {
+            unkeyed.push_back(at);
             continue;
         }
-        numbers.push_back(*key);
-        keyed.push_back(static_cast<uint32_t>(line));
+        numbers.Add(at, *key);
     }
     if (progress && !progress(total, total))
         return std::nullopt;
 
-    // Positions into `keyed`, sorted by their keys; equal keys keep their stored order.
-    std::vector<uint32_t> positions(keyed.size());
-    for (size_t i = 0; i < positions.size(); ++i)
-        positions[i] = static_cast<uint32_t>(i);
+    std::vector<uint32_t> order;
     if (kind == SortKind::Text) {
-        std::stable_sort(positions.begin(), positions.end(), [&](uint32_t a, uint32_t b) {
-            return descending ? texts[b].compare(texts[a]) < 0 : texts[a].compare(texts[b]) < 0;
-        });
-        texts.clear();
-        texts.shrink_to_fit();
+        // The C locale collates by code point, case and all: English collation stands in for it.
+        const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+        QCollator collator{locale};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        collator.setNumericMode(true);
+        CCollationKeys keys(locale);
+        order = texts.Sorted(collator, &keys, descending);
     } else {
-        std::stable_sort(positions.begin(), positions.end(), [&](uint32_t a, uint32_t b) {
-            return descending ? numbers[b] < numbers[a] : numbers[a] < numbers[b];
-        });
-        numbers.clear();
-        numbers.shrink_to_fit();
+        order = numbers.Sorted(descending);
     }
-    for (uint32_t& position : positions)
-        position = keyed[position];
-    keyed.clear();
-    keyed.shrink_to_fit();
-    positions.insert(positions.end(), unkeyed.begin(), unkeyed.end());
-    positions.insert(positions.end(), blank.begin(), blank.end());
-    return positions;
+    order.reserve(order.size() + unkeyed.size() + blank.size());
+    order.insert(order.end(), unkeyed.begin(), unkeyed.end());
+    order.insert(order.end(), blank.begin(), blank.end());
+    return order;
 }
 
 std::optional<std::vector<bool>> MatchingLines(CStoredLineReader& reader, const QString& text, int column,

@@ -4,10 +4,10 @@
 // user-interface thread; it formats rows through formatters of its own, so a worker reads the
 // file while the grid goes on showing its lines.
 //
-// A sort compares typed keys, each computed once per line: numbers by value, dates by date,
-// Yes/No, and texts by the user's locale collation (case-insensitive, digits in texts compared
-// as numbers). Blank cells come last in either direction, and lines with equal keys keep their
-// stored order.
+// A sort compares typed keys, each computed once per line from the sorted column's cell alone:
+// numbers by value, dates by date, Yes/No, and texts by the user's locale collation
+// (case-insensitive, digits in texts compared as numbers). Blank cells come last in either
+// direction, and lines with equal keys keep their stored order.
 
 #include <QString>
 #include <cstdint>
@@ -23,6 +23,7 @@
 
 class CRecordFormatter;
 class CRecordModel;
+class CRecordRows;
 
 // Reads the texts of stored lines of a record model on another thread. Made on the model's
 // thread; the model must neither gain nor lose lines while it is in use.
@@ -37,9 +38,24 @@ public:
     // The same texts in UTF-8, one view per cell, valid until the next call. The rows are read
     // in place (no string per cell), which is what a walk over every line wants.
     const std::vector<std::string_view>& Cells(size_t line);
+    // The UTF-8 text of cell `column` of stored line `line` alone, valid until the next call:
+    // a row read in place has only that value decoded, which is what a sort wants.
+    std::string_view Cell(size_t line, int column);
 
 private:
+    // Where stored line `line` lies: its block, its line there and the formatter of its rows
+    // here (null when its rows cannot be read). The block is kept for the lines that follow.
+    struct Located {
+        const CRecordRows* rows = nullptr;
+        size_t inner = 0;
+        CRecordFormatter* formatter = nullptr;
+    };
+    Located Locate(size_t line);
+
     const CRecordModel& m_model;
+    Located m_block;  // the block located last, from its line m_nBlockFirst to m_nBlockEnd
+    size_t m_nBlockFirst = 0;
+    size_t m_nBlockEnd = 0;
     size_t m_nLineCount = 0;
     std::map<const CRecordFormatter*, std::shared_ptr<CRecordFormatter>> m_formatters;
     CRecordLines m_line;
@@ -57,8 +73,9 @@ public:
 
 private:
     static unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
-    static bool IsAscii(std::string_view cell);
-    bool FindAscii(std::string_view cell) const;
+    // Finds the text in the cell's ASCII bytes; `ascii` is cleared when the cell, not holding
+    // it there, has other bytes.
+    bool FindAscii(std::string_view cell, bool& ascii) const;
 
     QString m_text;
     std::string m_lower;
@@ -89,6 +106,7 @@ std::vector<uint32_t> ShownOrder(size_t lineCount, const std::vector<uint32_t>& 
 // The key of a date text "MM/DD/YYYY" with an optional time "hh:mm:ss" as one number that
 // orders like the date; nullopt for a text of another shape.
 std::optional<double> DateKey(QStringView text);
+std::optional<double> DateKey(std::string_view text);
 // The value of a number text ("-12", "3.5000", "1E+20"); nullopt for another text.
 std::optional<double> NumberKey(QStringView text);
 std::optional<double> NumberKey(std::string_view text);

@@ -73,6 +73,11 @@ QString ColumnSizeText(uint8_t type, uint16_t textLength, uint8_t precision, uin
     }
 }
 
+QString ColumnFlagsText(const ScannedColumn& column)
+{
+    return column.autoIncrement ? QStringLiteral("Auto-increment") : QString();
+}
+
 QString QueryTypeName(int32_t type)
 {
     switch (type) {
@@ -124,12 +129,14 @@ void CStructureView::ShowTable(const CScanResult& result, int32_t page)
     new QTreeWidgetItem(this, QStringList{QStringLiteral("Table"), Q(table->listedName)});
 
     QTreeWidgetItem* columns = Section(this, QStringLiteral("Columns (%1)").arg(table->columns.size()),
-                                       {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Size")});
+                                       {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Size"),
+                                        QStringLiteral("Flags")});
     if (!table->definitionRead)
         new QTreeWidgetItem(columns, QStringList{QStringLiteral("The table's definition could not be read.")});
     for (const ScannedColumn& column : table->columns)
         new QTreeWidgetItem(columns, QStringList{Q(column.name), ColumnTypeName(column.type),
-                                                 ColumnSizeText(column.type, column.textLength, column.precision, column.scale)});
+                                                 ColumnSizeText(column.type, column.textLength, column.precision, column.scale),
+                                                 ColumnFlagsText(column)});
 
     QTreeWidgetItem* indexes = Section(this, QStringLiteral("Indexes"),
                                        {QStringLiteral("Name"), QStringLiteral("Columns"), QStringLiteral("Primary"),

@@ -115,7 +115,7 @@ viewer_run() {
     fi
     rm -rf "$runtime"
     # The sort, filter times of the loaded table (to stderr of this function's caller).
-    grep -E 'pagelens: (sort by|filter)' "$log" | sed 's/^pagelens: /  viewer   /' >&2
+    grep -E 'pagelens: (sort by|filter|find in all)' "$log" | sed 's/^pagelens: /  viewer   /' >&2
     awk '/longest pause/ { for (i = 1; i <= NF; ++i) if ($i == "thread") pause = $(i + 1) }
          /record grid/ { for (i = 1; i <= NF; ++i) { if ($i == "in") bytes = $(i + 1); if ($i == "lines" && $(i + 1) ~ /^-?[0-9]+$/) first = $(i + 1) } }
          /table loaded/ { for (i = 1; i <= NF; ++i) if ($i == "loaded") loaded = $(i + 1) }

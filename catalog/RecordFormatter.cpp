@@ -91,29 +91,57 @@ void CRecordFormatter::AppendLine(int32_t page, int slot, RowStatus status, CRec
         KeepTable();
 }
 
-bool CRecordFormatter::LineTexts(int32_t page, int slot, RowStatus status, std::vector<std::string_view>& cells)
+bool CRecordFormatter::MakeTexts(int32_t page, int slot, size_t column)
 {
-    cells.clear();
     m_pReader->m_nCurrentPage = page;
     RowPlace place;
     if (!m_pReader->FindRowPlace(slot, place))
         return false;
     if (!m_pRowTexts)
         m_pRowTexts = std::make_unique<CRowTexts>(*m_pReader);
-    const bool made = m_pRowTexts->Make(place, page);
-    if (!Matches(*m_pReader))
+    const bool made = column == SIZE_MAX ? m_pRowTexts->Make(place, page) : m_pRowTexts->MakeColumn(place, page, column);
+    // Only the general reading can change the table; the in-place one leaves it as it is.
+    if (m_pRowTexts->ReadGenerally() && !Matches(*m_pReader))
         KeepTable();
-    if (!made)
+    return made;
+}
+
+const std::string& CRecordFormatter::StatusText(RowStatus status)
+{
+    m_strStatus.clear();
+    for (const char16_t unit : RowStatusText(status))
+        m_strStatus += static_cast<char>(unit);  // the status texts are ASCII
+    return m_strStatus;
+}
+
+bool CRecordFormatter::LineTexts(int32_t page, int slot, RowStatus status, std::vector<std::string_view>& cells)
+{
+    cells.clear();
+    if (!MakeTexts(page, slot, SIZE_MAX))
         return false;
     const size_t count = std::min(m_pRowTexts->Count(), static_cast<size_t>(kMaxLineColumns));
     for (size_t c = 0; c < count; ++c)
         cells.push_back(m_pRowTexts->Text(c));
-    if (m_bWithStatus) {
-        m_strStatus.clear();
-        for (const char16_t unit : RowStatusText(status))
-            m_strStatus += static_cast<char>(unit);  // the status texts are ASCII
-        cells.push_back(m_strStatus);
+    if (m_bWithStatus)
+        cells.push_back(StatusText(status));
+    return true;
+}
+
+bool CRecordFormatter::CellText(int32_t page, int slot, RowStatus status, size_t column, std::string_view& cell)
+{
+    cell = {};
+    const size_t tableColumns = static_cast<size_t>(std::min<int>(m_pReader->TdefColumnCount(), kMaxLineColumns));
+    if (m_bWithStatus && column == tableColumns) {
+        // The status cell needs the row to be there, as a line of LineTexts does.
+        if (!MakeTexts(page, slot, column))
+            return false;
+        cell = StatusText(status);
+        return true;
     }
+    if (!MakeTexts(page, slot, column))
+        return false;
+    if (column < std::min(m_pRowTexts->Count(), static_cast<size_t>(kMaxLineColumns)))
+        cell = m_pRowTexts->Text(column);
     return true;
 }
 

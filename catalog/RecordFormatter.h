@@ -59,6 +59,10 @@ public:
     // string per cell, so that a walk over every line (a sort, a filter) costs little more than
     // reading the rows. False, with no cell, when the row can no longer be read.
     bool LineTexts(int32_t page, int slot, RowStatus status, std::vector<std::string_view>& cells);
+    // The UTF-8 text of cell `column` of the same line alone (the status cell too), valid until
+    // the next call; the row's other values are not decoded. False when the row can no longer
+    // be read; an empty text for a column the line has no cell for.
+    bool CellText(int32_t page, int slot, RowStatus status, size_t column, std::string_view& cell);
     // Bytes held (the reader's buffers and the table copy), for memory accounting.
     size_t MemoryBytes() const;
 
@@ -67,6 +71,10 @@ private:
     // Puts the copied table back should formatting have changed it, so that every line is
     // formatted from the same table whatever was formatted before it.
     void KeepTable();
+    // Finds the row and makes its texts (every cell, or the one `column` when it is not
+    // SIZE_MAX); false when it can no longer be read.
+    bool MakeTexts(int32_t page, int slot, size_t column);
+    const std::string& StatusText(RowStatus status);
 
     std::unique_ptr<MdbParent> m_pReader;
     bool m_bWithStatus = false;

@@ -33,6 +33,7 @@ struct ScannedColumn {
     uint16_t textLength = 0;  // Text columns: the most characters a value holds
     uint8_t precision = 0;    // Decimal columns
     uint8_t scale = 0;
+    bool autoIncrement = false;  // a Long Integer that the database numbers itself
 };
 
 struct ScannedIndex {

@@ -267,6 +267,7 @@ std::vector<ScannedColumn> CFrameCore::CurrentColumns()
         column.textLength = def.TextLength();
         column.precision = def.Precision();
         column.scale = def.Scale();
+        column.autoIncrement = def.IsAutoIncrement();
         columns.push_back(std::move(column));
     }
     return columns;

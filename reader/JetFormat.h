@@ -43,7 +43,8 @@
 //   sort key          1       9    u16, the order of the column list
 //   precision         -      11    u8 (Decimal)
 //   scale             -      12    u8 (Decimal)
-//   flags            13      15    u8, bit 0 set: fixed length
+//   flags            13      15    u8, bit 0 set: fixed length; bit 2: a Long Integer that the
+//                                    database numbers itself (auto-increment)
 //   fixed offset     14      21    u16, where a fixed-length value lies in the row's fixed area
 //   length           16      23    u16, the value's length (the most a variable one holds)
 

@@ -65,6 +65,8 @@ struct ColumnDef {
     uint8_t Scale() const { return jet3 ? 0 : entry[kJet4Format.column.scale]; }
     uint8_t Flags() const { return entry[At(&ColumnEntryLayout::flags)]; }
     bool IsFixed() const { return (Flags() & 1) != 0; }
+    // A Long Integer that the database numbers itself (AutoNumber): flag bit 2.
+    bool IsAutoIncrement() const { return TypeCode() == COL_LONG && (Flags() & 4) != 0; }
     uint16_t FixedOffset() const { return ReadU16(&entry[At(&ColumnEntryLayout::fixedOffset)]); }
     uint16_t Length() const { return ReadU16(&entry[At(&ColumnEntryLayout::length)]); }
     // The most characters a text column holds.

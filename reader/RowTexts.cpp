@@ -32,11 +32,13 @@ void CRowTexts::EndCell()
 
 bool CRowTexts::Make(const RowPlace& place, int32_t page)
 {
+    m_bGeneral = false;
     switch (MakeInPlaceOnly(place)) {
     case InPlace::NoRow: return false;
     case InPlace::Made: return true;
     case InPlace::NeedsGeneral: break;
     }
+    m_bGeneral = true;
     return MakeGeneral(place, page);
 }
 
@@ -46,6 +48,14 @@ CRowTexts::InPlace CRowTexts::JudgeBlankInPlace(const RowPlace& place)
     const InPlace result = MakeInPlaceOnly(place);
     m_bStopAtNonBlank = false;
     return result;
+}
+
+bool CRowTexts::MakeColumn(const RowPlace& place, int32_t page, size_t column)
+{
+    m_nOnlyColumn = column;
+    const bool made = Make(place, page);
+    m_nOnlyColumn = SIZE_MAX;
+    return made;
 }
 
 CRowTexts::InPlace CRowTexts::MakeInPlaceOnly(const RowPlace& place)
@@ -73,7 +83,8 @@ bool CRowTexts::MakeGeneral(const RowPlace& place, int32_t page)
         return false;
     const int n = m_reader.TdefColumnCount();
     for (int j = 0; j < n; ++j) {
-        AppendU16AsUtf8(m_text, m_reader.FormatValue(j, cells, page, FORMAT_DISPLAY));
+        if (m_nOnlyColumn == SIZE_MAX || m_nOnlyColumn == static_cast<size_t>(j))
+            AppendU16AsUtf8(m_text, m_reader.FormatValue(j, cells, page, FORMAT_DISPLAY));
         EndCell();
     }
     return true;
@@ -120,6 +131,10 @@ CRowTexts::Outcome CRowTexts::MakeInPlace(const RowPlace& place)
     const bool maskOnPage = maskStart > 0 && maskStart <= kJet4Format.pageSize;
     for (size_t j = 0; j < count; ++j) {
         const ColumnDef& column = columns[j];
+        if (!Wanted(j)) {
+            varColumns += column.IsFixed() ? 0 : 1;  // the row's layout depends on them all
+            continue;
+        }
         Span& span = m_spans[j];
         const uint16_t number = column.ColumnNumber();
         const int64_t maskByte = maskStart + number / 8;
@@ -147,6 +162,8 @@ CRowTexts::Outcome CRowTexts::MakeInPlace(const RowPlace& place)
     if (located) {
         const int64_t base = E - maskSize - 3;  // position of off[0]
         for (size_t j = 0; j < count; ++j) {
+            if (!Wanted(j))
+                continue;
             const ColumnDef& column = columns[j];
             Span& span = m_spans[j];
             if (column.ColumnNumber() >= rowCols) {
@@ -185,6 +202,8 @@ CRowTexts::Outcome CRowTexts::MakeInPlace(const RowPlace& place)
 
     // Types whose texts come from elsewhere than the row's bytes go the general way.
     for (size_t j = 0; j < count; ++j) {
+        if (!Wanted(j))
+            continue;
         const int type = static_cast<int8_t>(columns[j].TypeCode());
         const bool present = m_spans[j].data != nullptr && !m_spans[j].null;
         switch (type) {
@@ -213,6 +232,10 @@ CRowTexts::Outcome CRowTexts::MakeInPlace(const RowPlace& place)
     }
 
     for (size_t j = 0; j < count; ++j) {
+        if (!Wanted(j)) {
+            EndCell();  // a column not asked for: an empty text
+            continue;
+        }
         const Span& span = m_spans[j];
         const bool present = span.data != nullptr && !span.null;
         const int32_t length = span.length;

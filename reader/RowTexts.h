@@ -5,6 +5,7 @@
 // other row (a Jet 3 file, a memo value, a column type the reader re-types, a value cut off
 // by the page's end) is read through CrackRow and FormatValue, so the texts are the same.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,13 @@ public:
     // The same, but the texts stop after the first cell that is not blank: only AllBlank()
     // is then to be asked, and answers as after MakeInPlaceOnly.
     InPlace JudgeBlankInPlace(const RowPlace& place);
+    // The text of column `column` alone, as Make would give it: Text(column) holds it, every
+    // other cell is empty. The other values of the row are not decoded, which is what a sort
+    // by one column wants. False when the row gives no cells.
+    bool MakeColumn(const RowPlace& place, int32_t page, size_t column);
+    // True when the last Make or MakeColumn read the row through CrackRow and FormatValue,
+    // which may have changed the reader's table.
+    bool ReadGenerally() const { return m_bGeneral; }
     size_t Count() const { return m_ends.size(); }
     // The text of cell `col`, empty for a column the row has no cell for.
     std::string_view Text(size_t col) const
@@ -51,6 +59,7 @@ private:
     Outcome MakeInPlace(const RowPlace& place);
     bool MakeGeneral(const RowPlace& place, int32_t page);
     void EndCell();
+    bool Wanted(size_t column) const { return m_nOnlyColumn == SIZE_MAX || m_nOnlyColumn == column; }
     void AppendText(const uint8_t* bytes, int32_t length);
 
     MdbParent& m_reader;
@@ -58,6 +67,8 @@ private:
     std::vector<uint32_t> m_ends;   // per cell: end of its text in m_text
     size_t m_nBlank = 0;
     bool m_bStopAtNonBlank = false;
+    bool m_bGeneral = false;
+    size_t m_nOnlyColumn = SIZE_MAX;  // while MakeColumn runs: the one column made
     std::vector<Span> m_spans;
     std::vector<char16_t> m_units;  // a text's UTF-16 units on their way to UTF-8
 };

@@ -14,10 +14,11 @@ set -euo pipefail
 # server serve the saving of recovered data and its tests; libpq-dev (the PostgreSQL client
 # library) loads recovered data straight into a server. libssl-dev (OpenSSL's libcrypto) decrypts
 # files encrypted with a password, zlib1g-dev inflates the compressed attachments. bash-completion
-# runs the command line's completion script in its test.
+# runs the command line's completion script in its test. libicu-dev: ICU, whose collation keys
+# the viewer's text sort makes (app/CollationKeys.cpp; find_package(ICU) in app/).
 packages=(cmake ninja-build g++ libc6-dev make pkg-config libgtest-dev googletest qt6-base-dev libgl-dev python3 locales
           desktop-file-utils appstream shared-mime-info groff-base man-db dpkg-dev file
-          libsqlite3-dev sqlite3 postgresql libpq-dev bash-completion libssl-dev zlib1g-dev "$@")
+          libsqlite3-dev sqlite3 postgresql libpq-dev bash-completion libssl-dev zlib1g-dev libicu-dev "$@")
 
 # The value-format tests run under a locale with a decimal comma, to show that no text
 # follows the process locale.

@@ -43,7 +43,8 @@ struct Loaded {
     std::vector<std::u16string> log;
     std::u16string caption;
     size_t placed = 0;  // lines kept as places
-    // Placed lines whose UTF-8 texts (as a sort or a filter reads them) are not their texts.
+    // Placed lines whose UTF-8 texts (as a sort or a filter reads them, whole or one cell at a
+    // time) are not their texts.
     size_t utf8Differs = 0;
 };
 
@@ -108,6 +109,12 @@ std::vector<Loaded> LoadEveryTable(const std::string& path, const ScanSessionOpt
                     bool same = utf8.size() == static_cast<size_t>(texts.CellCount(0));
                     for (size_t c = 0; same && c < utf8.size(); ++c)
                         same = utf8[c] == U16ToUtf8(texts.Cell(0, static_cast<int>(c)));
+                    // Each cell made alone, as a sort reads it, gives the same text.
+                    for (size_t c = 0; same && c < utf8.size(); ++c) {
+                        std::string_view cell;
+                        same = block->Formatter()->CellText(page, slot, status, c, cell) &&
+                               cell == U16ToUtf8(texts.Cell(0, static_cast<int>(c)));
+                    }
                     tables[t].utf8Differs += same ? 0 : 1;
                 }
             }

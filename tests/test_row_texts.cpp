@@ -1,7 +1,7 @@
 // The display texts of rows made as UTF-8 straight from the page (CRowTexts) against the texts
 // that FormatValue gives for the cells that GetRow cracks, converted to UTF-8: the same rows,
 // the same texts, on every bundled database and on hand-made rows of every shape that the
-// in-place reading handles or hands on to the general one.
+// in-place reading handles or hands on to the general one; each column made alone agrees.
 
 #include <gtest/gtest.h>
 
@@ -61,6 +61,18 @@ size_t CompareTable(MdbParent& expected, MdbParent& actual, int32_t table, const
                     << where << " page " << expected.m_nCurrentPage << " slot " << slot << " column " << j;
             }
             EXPECT_EQ(texts.AllBlank(), blank) << where;
+            // Each column made alone gives the text that the whole row gives, and no other cell
+            // (the whole row made again first: its first reading may have re-typed a column).
+            CRowTexts all(actual);
+            CRowTexts one(actual);
+            for (int j = 0; j < n; ++j) {
+                EXPECT_TRUE(all.Make(place, actual.m_nCurrentPage)) << where;
+                EXPECT_TRUE(one.MakeColumn(place, actual.m_nCurrentPage, static_cast<size_t>(j))) << where;
+                for (int k = 0; k < n; ++k)
+                    EXPECT_EQ(one.Text(static_cast<size_t>(k)), k == j ? all.Text(static_cast<size_t>(j)) : "")
+                        << where << " page " << expected.m_nCurrentPage << " slot " << slot << " column " << j
+                        << " cell " << k;
+            }
             // Judging blankness alone, from the first cell that is not blank, agrees.
             const CRowTexts::InPlace judged = texts.JudgeBlankInPlace(place);
             if (judged == CRowTexts::InPlace::Made)

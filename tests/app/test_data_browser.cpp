@@ -135,6 +135,40 @@ private slots:
         QFETCH(double, key);
         const std::optional<double> got = date ? DateKey(text) : NumberKey(text);
         QCOMPARE(got.value_or(-1e300), key);
+        // The UTF-8 form that a sort reads gives the same key.
+        const std::string utf8 = text.toStdString();
+        const std::optional<double> got8 = date ? DateKey(std::string_view(utf8)) : NumberKey(std::string_view(utf8));
+        QCOMPARE(got8.value_or(-1e300), key);
+    }
+
+    void numbersSortByValueTiesInStoredOrderEitherWay()
+    {
+        // Integers alone (packed keys); integers then a fraction and numbers beyond 32 bits (the
+        // keys unpacked halfway); texts that are no number and a NaN after the numbers, blanks last.
+        const struct {
+            std::vector<const char16_t*> cells;
+            std::vector<uint32_t> ascending;
+            std::vector<uint32_t> descending;
+        } cases[] = {
+            {{u"5", u"-1", u"5", u"", u"2147483647", u"-2147483648"}, {5, 1, 0, 2, 4, 3}, {4, 0, 2, 1, 5, 3}},
+            {{u"3", u"", u"-2", u"x", u"3", u"0.5", u"-2", u"1E+20", u"nan"},
+             {2, 6, 5, 0, 4, 7, 3, 8, 1},
+             {7, 0, 4, 5, 2, 6, 3, 8, 1}},
+            {{u"", u"", u"7"}, {2, 0, 1}, {2, 0, 1}},
+        };
+        for (const auto& c : cases) {
+            CRecordModel model;
+            model.InsertColumn(0, QStringLiteral("n"));
+            CRecordLines lines;
+            for (const char16_t* text : c.cells) {
+                lines.BeginLine();
+                lines.AppendCell(text);
+            }
+            model.AppendLines(std::move(lines));
+            CStoredLineReader reader(model);
+            QCOMPARE(*SortedLines(reader, 0, SortKind::Number, false), c.ascending);
+            QCOMPARE(*SortedLines(reader, 0, SortKind::Number, true), c.descending);
+        }
     }
 
     void textsSortByCollationBlanksLastTiesInStoredOrder()

@@ -104,6 +104,37 @@ private slots:
         QCOMPARE(QueryTypeName(9), QStringLiteral("Union"));
     }
 
+    void autoIncrementMarksTheColumnsTheDatabaseNumbers()
+    {
+        // A settings table's "ID" numbered from 1 by Access and a test table's "a" carry the
+        // mark; the orders table's "ID", whose entry lacks the bit, and the "id" columns of an
+        // index test, holding 0, 1, ... written by hand, do not.
+        const struct {
+            const char* file;
+            const char16_t* table;
+            const char16_t* column;
+            bool marked;
+        } cases[] = {
+            {"odbcLinkerTestV2007.accdb", u"Lokal", u"ID", true},
+            {"odbcLinkerTestV2007.accdb", u"Lokal", u"BackEnd", false},
+            {"odbcLinkerTestV2007.accdb", u"Ordrar", u"ID", false},
+            {"testV2007.accdb", u"Table3", u"a", true},
+            {"indexTestV2000.mdb", u"Table1", u"id", false},
+        };
+        CMainFrame frame;
+        for (const auto& c : cases) {
+            QVERIFY(ScanThroughDialog(frame, TestFile(c.file)));
+            const ScannedColumn* found = nullptr;
+            for (const ScannedTable& table : frame.Core().Result().tables)
+                for (const ScannedColumn& column : table.columns)
+                    if (table.name == c.table && column.name == c.column)
+                        found = &column;
+            QVERIFY2(found != nullptr, c.file);
+            QVERIFY2(found->autoIncrement == c.marked, qPrintable(QString::fromUtf16(c.table) + QStringLiteral(".") + QString::fromUtf16(c.column)));
+            QCOMPARE(ColumnFlagsText(*found), c.marked ? QStringLiteral("Auto-increment") : QString());
+        }
+    }
+
     void structureTabShowsTheScannedTableAndQuery()
     {
         CMainFrame frame;
@@ -128,12 +159,13 @@ private slots:
         QCOMPARE(frame.CentreTabs()->currentWidget(), static_cast<QWidget*>(frame.StructureView()));
         QCOMPARE(frame.CentreTabs()->tabText(1), QStringLiteral("Structure"));
 
-        QStringList columns{QStringLiteral("Name | Type | Size")};
+        QStringList columns{QStringLiteral("Name | Type | Size | Flags")};
         for (const ScannedColumn& column : indexed->columns)
             columns << QStringList{Q(column.name), ColumnTypeName(column.type),
-                                   ColumnSizeText(column.type, column.textLength, column.precision, column.scale)}
+                                   ColumnSizeText(column.type, column.textLength, column.precision, column.scale),
+                                   ColumnFlagsText(column)}
                            .join(QStringLiteral(" | "))
-                           .remove(QRegularExpression(QStringLiteral(" \\| $")));
+                           .remove(QRegularExpression(QStringLiteral("( \\| )+$")));
         QCOMPARE(SectionRows(frame.StructureView(), QStringLiteral("Columns")), columns);
         const QStringList indexes = SectionRows(frame.StructureView(), QStringLiteral("Indexes"));
         QCOMPARE(indexes.value(0), QStringLiteral("Name | Columns | Primary | Unique"));
