@@ -32,7 +32,9 @@
 # one small attachment, and `pagelens-cli extract FILE OUT Table1 attach-data` into the scratch
 # directory, in files per second, beside its floor: bench_file_floor (BENCH_FLOOR names it)
 # writing the same number of files of the same size in the same folder layout with plain
-# mkdir/open/write/close calls, in the same run, the two taking turns.
+# mkdir/open/write/close calls, in the same run, the two taking turns. OUT lies in /dev/shm
+# where the system offers it (BENCH_EXTRACT_DIR names another folder: the disk's own cost of
+# making 100 000 files then shows in both).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -233,14 +235,21 @@ extract_bench() {
         echo "run_bench.sh: no bench_file_floor at $floor (cmake --build BUILD --target bench_file_floor)" >&2
         return 1
     fi
-    local files=$((rows + 3)) out="$scratch/extract_out" size
+    # OUT in memory (/dev/shm) where the system offers it, so that the figure is the tool's work
+    # and the kernel's file creation, not the disk's; BENCH_EXTRACT_DIR names another place.
+    local place="${BENCH_EXTRACT_DIR:-}"
+    if [[ -z "$place" ]]; then
+        place="$scratch"
+        [[ -d /dev/shm && -w /dev/shm ]] && place=/dev/shm
+    fi
+    local files=$((rows + 3)) out="$place/pagelens-extract-bench.$$" size
     # The size of the appended rows' attachment (test_data.txt of the first one, id "0000"), as
     # extract writes it.
     rm -rf "$out"
     "$cli" extract "$file" "$out" Table1 attach-data >/dev/null 2>&1
     size=$(stat -c %s "$out/Table1/attach-data/0000/test_data.txt")
     local best_e="" best_f="" i e f
-    echo "Extraction: $files attachments of Table1 ($rows rows grown, one attachment each, $size bytes): $file"
+    echo "Extraction: $files attachments of Table1 ($rows rows grown, one attachment each, $size bytes): $file, into $place"
     for ((i = 0; i < ${BENCH_REPEAT:-5}; i++)); do
         rm -rf "$out"
         e=$(measure_once "$cli" extract "$file" "$out" Table1 attach-data)

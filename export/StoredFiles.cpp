@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "export/DelimitedWriter.h"
@@ -105,7 +106,11 @@ private:
     // The safe, unique name of a child folder of `parent` (relative to OUT), kept for reuse.
     std::u16string Child(const std::u16string& parent, const std::u16string& name)
     {
-        const auto key = std::make_pair(parent, name);
+        // The parent, a NUL (which no name holds once it is safe) and the stored name.
+        std::u16string key;
+        key.reserve(parent.size() + 1 + name.size());
+        key.append(parent).push_back(u'\0');
+        key.append(name);
         if (auto it = m_children.find(key); it != m_children.end())
             return it->second;
         std::u16string safe = UniqueFileName(name, m_taken[parent]);
@@ -121,9 +126,9 @@ private:
 
     std::string m_strFolder;
     std::unique_ptr<FILE, int (*)(FILE*)> m_pManifest{nullptr, std::fclose};
-    std::map<std::u16string, CFolderNames> m_taken;  // by folder relative to OUT
+    std::unordered_map<std::u16string, CFolderNames> m_taken;  // by folder relative to OUT
     std::unordered_set<std::u16string> m_made;        // folders made, relative to OUT
-    std::map<std::pair<std::u16string, std::u16string>, std::u16string> m_children;
+    std::unordered_map<std::u16string, std::u16string> m_children;  // parent NUL name: the safe name
     std::string m_strError;
     uint64_t m_nFiles = 0;
 };
