@@ -196,10 +196,11 @@ bool TakeNative(const uint8_t* data, size_t size, OleContent& content)
     if (size >= sizeof kCompoundFileSignature &&
         std::memcmp(data, kCompoundFileSignature, sizeof kCompoundFileSignature) == 0) {
         content.kind = OleContentKind::Compound;
-        if (!TakeCompoundPdf(data, size, content)) {
-            content.extension = CompoundExtension(content.className);
+        // A Word, Excel or PowerPoint document is the file itself; only another class's
+        // document is opened to look for a PDF inside.
+        content.extension = CompoundExtension(content.className);
+        if (content.extension != "bin" || !TakeCompoundPdf(data, size, content))
             content.bytes.assign(data, data + size);
-        }
         return true;
     }
     if (std::string extension = SignatureExtension(data, size); !extension.empty()) {
