@@ -633,7 +633,8 @@ TEST_P(CorruptionSweepOle, DamagedObjectsExtractToAnEnd)
         const size_t length = ReadU32(value.data() + data);
         expected.assign(value.begin() + static_cast<std::ptrdiff_t>(data + 4),
                         value.begin() + static_cast<std::ptrdiff_t>(data + 4 + length));
-        prefix.assign(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(data + 4 + 512));
+        // The headers and the compound file's own header fields (its first 160 bytes).
+        prefix.assign(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(data + 4 + 160));
         break;
     }
     case 1:
