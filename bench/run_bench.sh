@@ -27,6 +27,15 @@
 # commands once on files of more than 500 MiB) and the fastest run counts.
 # BENCH_ROWS="N ..." picks other sizes; BENCH_MDBTOOLS=0 skips installing mdbtools;
 # BENCH_VIEWER=0 skips the viewer.
+#
+# Then the extraction: Table1 of tests/data/complexDataTestV2007.accdb grown by
+# make_attachment_bench.py to BENCH_ATTACHMENTS rows (default 100 000; 0 skips it), each with
+# one small attachment, and `pagelens-cli extract FILE OUT Table1 attach-data` into the scratch
+# directory, in files per second, beside its floor: bench_file_floor (BENCH_FLOOR names it)
+# writing the same number of files of the same size in the same folder layout with plain
+# mkdir/open/write/close calls, in the same run, the two taking turns. OUT lies in /dev/shm
+# where the system offers it (BENCH_EXTRACT_DIR names another folder: the disk's own cost of
+# making 100 000 files then shows in both).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -209,6 +218,60 @@ for rows in $sizes; do
             rw * 1e9 / rows, pk / 1024, sp, ra, g, v[2], loaded, v[3] }')")
     measured=$((measured + 1))
 done
+
+# The extraction of every attachment of a table of `rows` rows, one small attachment a row,
+# beside the floor of writing as many files with plain system calls.
+extract_bench() {
+    local rows="$1" file="$scratch/attachments_$1.accdb" floor="${BENCH_FLOOR:-$(dirname "$(dirname "$cli")")/bench/bench_file_floor}"
+    if [[ ! -f "$file" ]]; then
+        if [[ ! -f "$grow" ]]; then
+            echo "run_bench.sh: $file is missing and grow_mdb.py, which makes it, is not at $grow" >&2
+            return 1
+        fi
+        python3 "$here/make_attachment_bench.py" --grow "$grow" "$root/tests/data/complexDataTestV2007.accdb" "$rows" \
+            "$file.part" >/dev/null
+        mv "$file.part" "$file"
+    fi
+    if [[ ! -x "$floor" ]]; then
+        echo "run_bench.sh: no bench_file_floor at $floor (cmake --build BUILD --target bench_file_floor)" >&2
+        return 1
+    fi
+    # OUT in memory (/dev/shm) where the system offers it, so that the figure is the tool's work
+    # and the kernel's file creation, not the disk's; BENCH_EXTRACT_DIR names another place.
+    local place="${BENCH_EXTRACT_DIR:-}"
+    if [[ -z "$place" ]]; then
+        place="$scratch"
+        [[ -d /dev/shm && -w /dev/shm ]] && place=/dev/shm
+    fi
+    local files=$((rows + 3)) out="$place/pagelens-extract-bench.$$" size
+    # The size of the appended rows' attachment (test_data.txt of the first one, id "0000"), as
+    # extract writes it.
+    rm -rf "$out"
+    "$cli" extract "$file" "$out" Table1 attach-data >/dev/null 2>&1
+    size=$(stat -c %s "$out/Table1/attach-data/0000/test_data.txt")
+    local best_e="" best_f="" i e f
+    echo "Extraction: $files attachments of Table1 ($rows rows grown, one attachment each, $size bytes): $file, into $place"
+    for ((i = 0; i < ${BENCH_REPEAT:-5}; i++)); do
+        rm -rf "$out"
+        e=$(measure_once "$cli" extract "$file" "$out" Table1 attach-data)
+        rm -rf "$out"
+        f=$(measure_once "$floor" "$out" "$files" "$size")
+        rm -rf "$out"
+        [[ -z "$best_e" || $(awk -v a="$e" -v b="$best_e" 'BEGIN { split(a, x, " "); split(b, y, " "); print (x[1] < y[1]) }') == 1 ]] && best_e="$e"
+        [[ -z "$best_f" || $(awk -v a="$f" -v b="$best_f" 'BEGIN { split(a, x, " "); split(b, y, " "); print (x[1] < y[1]) }') == 1 ]] && best_f="$f"
+    done
+    read -r ewall ecpu epeak <<<"$best_e"
+    read -r fwall fcpu fpeak <<<"$best_f"
+    report "$files" "$ewall" "$ecpu" "$epeak" "extract" | sed 's/rows\/s/files\/s/'
+    report "$files" "$fwall" "$fcpu" "$fpeak" "floor" | sed 's/rows\/s/files\/s/'
+    awk -v e="$ewall" -v f="$fwall" -v n="$files" 'BEGIN {
+        printf "  extract: %.0f files/s (goal: at least 20 000), %.2f times the time of the floor\n", (e > 0 ? n / e : 0), (f > 0 ? e / f : 0) }'
+}
+
+if [[ "${BENCH_ATTACHMENTS:-100000}" != 0 ]]; then
+    repeat="${BENCH_REPEAT:-5}"
+    extract_bench "${BENCH_ATTACHMENTS:-100000}" || true
+fi
 
 if ((measured == 0)); then
     echo "run_bench.sh: no benchmark file could be made or found" >&2

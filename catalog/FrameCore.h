@@ -23,7 +23,7 @@
 #include "catalog/ScanOptions.h"
 #include "catalog/ScanResult.h"
 #include "catalog/ScanSelection.h"
-#include "vba/StorageTree.h"
+#include "reader/StorageTree.h"
 #include "catalog/ComplexColumns.h"
 #include "reader/DataValue.h"
 #include "vba/VbaProject.h"

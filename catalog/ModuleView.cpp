@@ -4,8 +4,8 @@
 
 #include "catalog/FrameCore.h"
 #include "catalog/ObjectTexts.h"
+#include "reader/StorageTree.h"
 #include "reader/TextUtil.h"
-#include "vba/StorageTree.h"
 
 int CFrameCore::ShowObjectSource(const TreeNodeData& tag)
 {

@@ -13,9 +13,9 @@
 #include <set>
 
 #include "catalog/FrameCore.h"
+#include "reader/CompoundFile.h"
 #include "reader/DataValue.h"
 #include "reader/TextUtil.h"
-#include "vba/CompoundFile.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "catalog/TableListRules.h"
 #include "export/DelimitedWriter.h"
@@ -48,7 +50,7 @@ public:
         if (!m_pManifest)
             return Fail("cannot write " + m_strFolder + "/manifest.csv");
         std::fputs("table,column,row,kind,file,size,source\n", m_pManifest.get());
-        m_taken[u""].push_back(u"manifest.csv");
+        m_taken[u""].Add(u"manifest.csv");
         return true;
     }
 
@@ -65,8 +67,12 @@ public:
             fileName = UniqueFileName(name, m_taken[relative]);
         }
         const fs::path folder = fs::path(m_strFolder) / fs::path(U16ToUtf8(relative));
-        std::error_code error;
-        fs::create_directories(folder, error);
+        // Each folder is made once: most files go into a folder of their own, but a table's
+        // OLE objects share one.
+        if (m_made.insert(relative).second) {
+            std::error_code error;
+            fs::create_directories(folder, error);
+        }
         const fs::path path = folder / fs::path(U16ToUtf8(fileName));
         std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(path.c_str(), "wb"), std::fclose);
         if (!out || (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size()) ||
@@ -101,7 +107,11 @@ private:
     // The safe, unique name of a child folder of `parent` (relative to OUT), kept for reuse.
     std::u16string Child(const std::u16string& parent, const std::u16string& name)
     {
-        const auto key = std::make_pair(parent, name);
+        // The parent, a NUL (which no name holds once it is safe) and the stored name.
+        std::u16string key;
+        key.reserve(parent.size() + 1 + name.size());
+        key.append(parent).push_back(u'\0');
+        key.append(name);
         if (auto it = m_children.find(key); it != m_children.end())
             return it->second;
         std::u16string safe = UniqueFileName(name, m_taken[parent]);
@@ -117,8 +127,9 @@ private:
 
     std::string m_strFolder;
     std::unique_ptr<FILE, int (*)(FILE*)> m_pManifest{nullptr, std::fclose};
-    std::map<std::u16string, std::vector<std::u16string>> m_taken;  // by folder relative to OUT
-    std::map<std::pair<std::u16string, std::u16string>, std::u16string> m_children;
+    std::unordered_map<std::u16string, CFolderNames> m_taken;  // by folder relative to OUT
+    std::unordered_set<std::u16string> m_made;        // folders made, relative to OUT
+    std::unordered_map<std::u16string, std::u16string> m_children;  // parent NUL name: the safe name
     std::string m_strError;
     uint64_t m_nFiles = 0;
 };
@@ -273,7 +284,14 @@ bool OwnedFlatTable(CFrameCore& core, int32_t page)
 
 }  // namespace
 
-std::u16string UniqueFileName(const std::u16string& stored, std::vector<std::u16string>& taken)
+std::u16string CFolderNames::Folded(std::u16string name)
+{
+    for (char16_t& c : name)
+        c = AsciiLower(c);
+    return name;
+}
+
+std::u16string UniqueFileName(const std::u16string& stored, CFolderNames& taken)
 {
     const std::u16string safe = SafeFileName(stored);
     const size_t dot = safe.rfind(u'.');
@@ -281,14 +299,24 @@ std::u16string UniqueFileName(const std::u16string& stored, std::vector<std::u16
     const std::u16string stem = hasExtension ? safe.substr(0, dot) : safe;
     const std::u16string extension = hasExtension ? safe.substr(dot) : std::u16string();
     std::u16string name = safe;
-    for (int n = 2;; ++n) {
-        bool clash = false;
-        for (const std::u16string& other : taken)
-            clash = clash || SameName(other, name);
-        if (!clash)
-            break;
-        name = stem + u" (" + DecimalText(n) + u")" + extension;
+    if (taken.Has(name)) {
+        // Names are only ever added, so a number tried once stays taken: each repeat goes on
+        // from where the last one stopped.
+        int& next = taken.NextNumber(safe);
+        do
+            name = stem + u" (" + DecimalText(next++) + u")" + extension;
+        while (taken.Has(name));
     }
+    taken.Add(name);
+    return name;
+}
+
+std::u16string UniqueFileName(const std::u16string& stored, std::vector<std::u16string>& taken)
+{
+    CFolderNames names;
+    for (const std::u16string& name : taken)
+        names.Add(name);
+    std::u16string name = UniqueFileName(stored, names);
     taken.push_back(name);
     return name;
 }

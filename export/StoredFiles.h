@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "catalog/FrameCore.h"
@@ -28,7 +30,25 @@ struct StoredFilesResult {
 StoredFilesResult ExtractStoredFiles(CFrameCore& core, const StoredFilesRequest& request,
                                      const std::function<void(const std::u16string&)>& log);
 
+// The names that one output folder holds, compared without regard to ASCII case, with the next
+// number to try for each name that repeats: a folder of a hundred thousand rows, or of as many
+// objects of one name, takes each new name in constant time.
+class CFolderNames {
+public:
+    bool Has(const std::u16string& name) const { return m_names.count(Folded(name)) != 0; }
+    void Add(const std::u16string& name) { m_names.insert(Folded(name)); }
+    // The number that the next copy of `name` tries first (2 for the first repeat).
+    int& NextNumber(const std::u16string& name) { return m_next.try_emplace(Folded(name), 2).first->second; }
+
+private:
+    static std::u16string Folded(std::u16string name);
+
+    std::unordered_set<std::u16string> m_names;
+    std::unordered_map<std::u16string, int> m_next;
+};
+
 // A file name for a stored name within one folder: SafeFileName's rules, and a name that the
 // folder already holds (`taken`, compared without regard to ASCII case) gets " (2)", " (3)" ...
 // before its extension. The result is added to `taken`.
+std::u16string UniqueFileName(const std::u16string& stored, CFolderNames& taken);
 std::u16string UniqueFileName(const std::u16string& stored, std::vector<std::u16string>& taken);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "vba/CompoundFile.h"
+#include "reader/CompoundFile.h"
 #include "vba/Decompress.h"
 #include "vba/DirStream.h"
 #include "vba/SourceSearch.h"

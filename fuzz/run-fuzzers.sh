@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 SECONDS_EACH=${FUZZ_SECONDS:-60}
-TARGETS=${FUZZ_TARGETS:-"fuzz_file fuzz_page fuzz_text fuzz_query fuzz_encryption fuzz_vba_input"}
+TARGETS=${FUZZ_TARGETS:-"fuzz_file fuzz_page fuzz_text fuzz_query fuzz_encryption fuzz_vba_input fuzz_stored_objects"}
 BUILD_DIR=${FUZZ_BUILD:-build-fuzz}
 
 cmake -S fuzz -B "$BUILD_DIR" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -18,13 +18,18 @@
 //
 // Package native data: u16 2, the label and the original path (NUL-ended ANSI), u32, u32
 // length and the temporary path, u32 length and the file's bytes.
+//
+// A compound document (MS-CFB) is the file itself for Word, Excel and PowerPoint; an Acrobat
+// document keeps its PDF whole in the root storage's stream "CONTENTS".
 
 #include "reader/OleObject.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "reader/ByteCursor.h"
+#include "reader/CompoundFile.h"
 #include "reader/TextUtil.h"
 
 namespace {
@@ -37,7 +42,6 @@ constexpr uint32_t kFormatEmbedded = 2;
 constexpr uint32_t kFormatPresentation = 5;
 constexpr size_t kBmpFileHeader = 14;
 constexpr size_t kMetafileReserved = 8;
-constexpr uint8_t kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 bool StartsWith(const uint8_t* data, size_t size, const char* prefix, size_t length)
 {
@@ -164,6 +168,24 @@ bool TakePresentation(CByteCursor& cursor, OleContent& content)
     return true;
 }
 
+// The PDF that a compound document keeps in its stream "CONTENTS"; false when it holds none.
+// A stream that the damaged document gives only in part is taken as far as it reads.
+bool TakeCompoundPdf(const uint8_t* data, size_t size, OleContent& content)
+{
+    StorageNode root;
+    std::vector<std::string> log;
+    if (!ReadCompoundFile(data, size, root, log))
+        return false;
+    const StorageNode* stream = root.Child(u"CONTENTS");
+    if (stream == nullptr || !stream->stream || !StartsWith(stream->bytes.data(), stream->bytes.size(), "%PDF", 4))
+        return false;
+    content.extension = "pdf";
+    content.bytes = stream->bytes;
+    if (!log.empty())
+        content.problem = "the compound document is damaged (" + log.front() + ")";
+    return true;
+}
+
 // Classifies the native data of an embedded object by its class and its first bytes.
 bool TakeNative(const uint8_t* data, size_t size, OleContent& content)
 {
@@ -171,10 +193,14 @@ bool TakeNative(const uint8_t* data, size_t size, OleContent& content)
         TakePackage(data, size, content);
         return content.kind == OleContentKind::Package;
     }
-    if (size >= sizeof kCompoundSignature && std::memcmp(data, kCompoundSignature, sizeof kCompoundSignature) == 0) {
+    if (size >= sizeof kCompoundFileSignature &&
+        std::memcmp(data, kCompoundFileSignature, sizeof kCompoundFileSignature) == 0) {
         content.kind = OleContentKind::Compound;
+        // A Word, Excel or PowerPoint document is the file itself; only another class's
+        // document is opened to look for a PDF inside.
         content.extension = CompoundExtension(content.className);
-        content.bytes.assign(data, data + size);
+        if (content.extension != "bin" || !TakeCompoundPdf(data, size, content))
+            content.bytes.assign(data, data + size);
         return true;
     }
     if (std::string extension = SignatureExtension(data, size); !extension.empty()) {

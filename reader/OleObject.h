@@ -12,7 +12,7 @@ enum class OleContentKind : uint8_t {
     None,          // the value is empty
     Picture,       // a Paint ("PBrush") object's bitmap
     Package,       // a Package: a file with its original name
-    Compound,      // a compound document (Word, Excel, PowerPoint)
+    Compound,      // a compound document (Word, Excel, PowerPoint), or the PDF an Acrobat one keeps
     Signature,     // the object's data (or the value itself) is a file with a known signature
     Presentation,  // only the object's presentation gives a picture (DIB as BMP, or a metafile)
     Raw,           // nothing known: the object's data, or the whole value

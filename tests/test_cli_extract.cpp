@@ -123,6 +123,18 @@ TEST(StoredFileNames, HostileStoredNamesStayInsideTheFolder)
     EXPECT_EQ(UniqueFileName(u"Report.pdf", taken), u"Report.pdf");
     EXPECT_EQ(UniqueFileName(u"report.PDF", taken), u"report (2).PDF");
     EXPECT_EQ(UniqueFileName(u"Report.pdf", taken), u"Report (3).pdf");
+
+    // The folder's name set gives the same names as the list: repeats go on from the last
+    // number taken, and a numbered name stored as such is passed over.
+    const std::u16string stored[] = {u"a.txt", u"A.TXT", u"a (2).txt", u"a.txt", u"x (3)", u"x", u"x", u"x", u"x"};
+    const std::u16string expected[] = {u"a.txt", u"A (2).TXT", u"a (2) (2).txt", u"a (3).txt", u"x (3)",
+                                       u"x",     u"x (2)",     u"x (4)",         u"x (5)"};
+    std::vector<std::u16string> list;
+    CFolderNames names;
+    for (size_t i = 0; i < std::size(stored); ++i) {
+        EXPECT_EQ(UniqueFileName(stored[i], list), expected[i]) << i;
+        EXPECT_EQ(UniqueFileName(stored[i], names), expected[i]) << i;
+    }
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <functional>
 #include <iterator>
 
+#include "reader/CompoundFile.h"
 #include "tests/support/VbaImages.h"
-#include "vba/CompoundFile.h"
 
 namespace {
 

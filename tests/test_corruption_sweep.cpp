@@ -25,17 +25,25 @@
 // catalog rows no longer name is counted in the message that points to Advanced Mode.
 //
 // After the clicks every copy is saved to a new SQLite database, as `pagelens-cli export` and
-// the viewer's save do. The save walks each table once more, so its page reads keep to the
+// the viewer's save do, and its attachments and OLE objects are written out as files, as
+// `pagelens-cli extract` does. The save walks each table once more, so its page reads keep to the
 // bound of the clicks, and it runs under the same read guard: a save that would loop is
 // stopped, fails the run and leaves nothing behind. A save that ends without a database
 // leaves neither OUT nor its temporary file in the folder; one that is done leaves OUT alone,
 // a database that SQLite opens, holding a table for every table item of the tree with the
 // rows the save counted.
+//
+// The stored objects themselves are damaged byte by byte as well: the attachments of
+// complexDataTestV2007 and OLE objects written over the OLE values of a table of test2V2000
+// (a Paint picture, a package, a PDF, a DIB presentation, an Acrobat document), each byte of
+// each value in turn. Every copy extracts to an end: files inside the folder only, as many as
+// the manifest lists, none larger than deflate's largest expansion of the file could give.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -50,12 +58,16 @@
 #include "tests/support/PageImages.h"
 #include "catalog/FrameCore.h"
 #include "export/RecoveredDataExport.h"
+#include "export/RowValues.h"
+#include "export/StoredFiles.h"
 #include "tests/support/ScanHarness.h"
+#include "tests/support/ScanSession.h"
 #include "tests/support/SqliteQuery.h"
+#include "tests/support/StoredObjectImages.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestData.h"
 #include "tests/support/VbaImages.h"
-#include "vba/CompoundFile.h"
+#include "reader/CompoundFile.h"
 #include "vba/VbaProject.h"
 
 namespace {
@@ -68,6 +80,9 @@ constexpr uint64_t kFixedSteps = 16;
 constexpr uint64_t kLineBytesPerFileByte = 8;
 constexpr uint64_t kHeldBytesPerFileByte = 4;
 constexpr uint64_t kByteAllowance = 1u << 20;
+// Deflate's largest expansion: no inflated attachment is larger than this many times its
+// stored bytes.
+constexpr uint64_t kInflateRatio = 1032;
 
 // The first memo value of the file that is stored outside its row: where its reference lies.
 bool FindMemoReference(const std::string& path, MemoReference& found)
@@ -129,6 +144,109 @@ std::vector<std::string> FolderEntries(const std::string& folder)
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     return names;
+}
+
+// What an extraction left in its folder: the files besides the manifest, their bytes, and the
+// manifest's lines; false when an entry is neither a file nor a folder.
+struct ExtractedFiles {
+    uint64_t files = 0;
+    uint64_t bytes = 0;
+    size_t manifestLines = 0;
+    bool plain = true;
+};
+
+ExtractedFiles ReadExtracted(const std::string& folder)
+{
+    ExtractedFiles found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_symlink() || (!entry.is_regular_file() && !entry.is_directory()))
+            found.plain = false;
+        else if (entry.path().filename() == "manifest.csv" && entry.path().parent_path() == folder) {
+            const FileBytes manifest = ReadWholeFile(entry.path().string());
+            found.manifestLines = static_cast<size_t>(std::count(manifest.begin(), manifest.end(), '\n'));
+        } else if (entry.is_regular_file()) {
+            ++found.files;
+            found.bytes += entry.file_size();
+        }
+    }
+    return found;
+}
+
+// Extracts the attachments and OLE objects of the scanned file into a fresh `folder` and checks
+// what it holds against what the run counted; the run's outcome.
+StoredFilesResult ExtractAndCheck(CFrameCore& core, const std::string& folder, uint64_t fileLength)
+{
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    StoredFilesRequest request;
+    request.folder = folder;
+    const StoredFilesResult result = ExtractStoredFiles(core, request, [](const std::u16string&) {});
+    const ExtractedFiles found = ReadExtracted(folder);
+    EXPECT_TRUE(found.plain);
+    EXPECT_EQ(found.files, result.files);
+    EXPECT_EQ(found.manifestLines, result.files + 1);
+    EXPECT_LE(found.bytes, kInflateRatio * fileLength + kByteAllowance);
+    std::filesystem::remove_all(folder);
+    return result;
+}
+
+// The attachment FileData and OLE Object values of the scanned file, in table order.
+std::vector<Bytes> StoredValues(CFrameCore& core, bool attachments, bool oleObjects)
+{
+    std::vector<Bytes> found;
+    MdbParent& reader = *core.Reader();
+    core.SetRunning(1);
+    for (const ScannedTable& table : core.Result().tables) {
+        std::vector<size_t> ole;
+        for (size_t c = 0; oleObjects && c < table.columns.size(); ++c)
+            if (table.columns[c].type == COL_OLE)
+                ole.push_back(c);
+        if (!ole.empty()) {
+            CFrameCore::TableLoad load;
+            load.page = table.page;
+            int columnCount = 0;
+            size_t taken = 0;
+            load.begin = [&](const CFrameCore::TableColumns& columns) {
+                columnCount = columns.columnCount;
+                taken = static_cast<size_t>(columns.tableColumns);
+                return columns.definitionRead;
+            };
+            std::vector<DataValue> values;
+            load.cells = [&](RowCells& cells, int32_t page, int, RowStatus) {
+                values.resize(taken);
+                if (ReadRowValues(reader, cells, page, columnCount, values, taken))
+                    for (const size_t c : ole)
+                        if (c < values.size() && values[c].kind == DataKind::Binary && !values[c].bytes.empty())
+                            found.push_back(values[c].bytes);
+                return CFrameCore::RowVerdict::Listed;
+            };
+            core.LoadTable(load);
+        }
+        for (const ComplexColumnLink* link : ComplexColumnsOf(core.FileComplexColumns(), table.page)) {
+            const int data = FlatColumnIndex(*link, u"FileData");
+            if (!attachments || link->kind != ComplexKind::Attachment || data < 0)
+                continue;
+            core.WalkFlatRows(*link, [&](int32_t, std::vector<DataValue>& flat) {
+                if (flat[static_cast<size_t>(data)].kind == DataKind::Binary)
+                    found.push_back(flat[static_cast<size_t>(data)].bytes);
+                return true;
+            });
+        }
+    }
+    core.SetRunning(0);
+    return found;
+}
+
+// Where each value lies in the file in one piece (values split over pages are left out).
+std::vector<std::pair<size_t, size_t>> ValuePlaces(const FileBytes& file, const std::vector<Bytes>& values)
+{
+    std::vector<std::pair<size_t, size_t>> places;
+    for (const Bytes& value : values) {
+        const auto at = std::search(file.begin(), file.end(), value.begin(), value.end());
+        if (at != file.end())
+            places.emplace_back(static_cast<size_t>(at - file.begin()), value.size());
+    }
+    return places;
 }
 
 // The tables of an SQLite database other than the save's catalog and object tables, those among them
@@ -271,6 +389,7 @@ void SweepFile(const std::string& name, SweepTotals& totals, const char* passwor
             options.callBudget = kCallGuard;
             options.password = password;
             SaveOutcome save;
+            StoredFilesResult extract;
             bool vbaRead = false;
             options.afterClicks = [&](CFrameCore& core) {
                 vbaRead = core.FileVbaProject().storageFound;
@@ -283,6 +402,7 @@ void SweepFile(const std::string& name, SweepTotals& totals, const char* passwor
                 save.error = exporter.Error();
                 save.tables = exporter.TablesWritten();
                 save.rows = exporter.RowsWritten();
+                extract = ExtractAndCheck(core, saveFolder / "files", copy.bytes.size());
             };
             const ScanRunReport report = RunWholeScan(copyPath, options);
             // A copy cut inside its header no longer shows an encrypted file's EncryptionInfo.
@@ -322,6 +442,8 @@ void SweepFile(const std::string& name, SweepTotals& totals, const char* passwor
             if (copy.label == "undamaged") {
                 EXPECT_EQ(save.result, ExportResult::Done) << save.error;
             }
+            // Damaged values are written as far as they read; only a stopped run ends early.
+            EXPECT_TRUE(extract.ok || report.budgetExceeded) << extract.error;
             std::filesystem::remove(savePath);
             const uint64_t length = copy.bytes.size();
             EXPECT_LE(report.maxLinesBytes, kLineBytesPerFileByte * length + kByteAllowance);
@@ -411,6 +533,157 @@ TEST(CorruptionSweepVba, DamagedProjectStructuresReadWithinBounds)
     }
     EXPECT_GT(runs, 3000u);
 }
+
+// Copies of `original` with one byte of the stored value set to 00h, FFh or its complement in
+// turn, each byte of `bytes` (file offsets), each copy scanned and extracted to an end.
+size_t SweepStoredBytes(const FileBytes& original, const std::vector<size_t>& bytes, const std::string& what)
+{
+    const CTempFolder folder("pagelens-sweep", CTempFolder::Place::Memory);
+    size_t runs = 0;
+    for (const size_t at : bytes) {
+        for (const int value : {0x00, 0xFF, -1}) {
+            FileBytes damaged = original;
+            damaged[at] = static_cast<unsigned char>(value < 0 ? ~original[at] : value);
+            if (damaged[at] == original[at])
+                continue;
+            SCOPED_TRACE(what + ", byte " + std::to_string(at) + " = " + std::to_string(damaged[at]));
+            const std::string path = WriteTempFile(damaged);
+            ScanSessionOptions options;
+            options.showDeletedRecords = true;
+            CScanSession session(path, options);
+            EXPECT_TRUE(session.accepted);
+            if (session.accepted) {
+                const StoredFilesResult result = ExtractAndCheck(session.core, folder / "files", damaged.size());
+                EXPECT_TRUE(result.ok) << result.error;
+            }
+            std::filesystem::remove(path);
+            ++runs;
+        }
+    }
+    return runs;
+}
+
+// The files an extraction of `file` writes (the manifest left out), sorted.
+std::vector<Bytes> ExtractedContents(const FileBytes& file)
+{
+    const CTempFolder folder("pagelens-sweep", CTempFolder::Place::Memory);
+    const std::string path = WriteTempFile(file);
+    std::vector<Bytes> contents;
+    {
+        CScanSession session(path);
+        EXPECT_TRUE(session.accepted);
+        StoredFilesRequest request;
+        request.folder = folder.Path();
+        EXPECT_TRUE(ExtractStoredFiles(session.core, request, [](const std::u16string&) {}).ok);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+            if (entry.is_regular_file() && entry.path().filename() != "manifest.csv")
+                contents.push_back(ReadWholeFile(entry.path().string()));
+    }
+    std::filesystem::remove(path);
+    std::sort(contents.begin(), contents.end());
+    return contents;
+}
+
+// Every byte of the attachments of complexDataTestV2007 (each FileData value lies in one
+// piece, in the row of its flat table).
+TEST(CorruptionSweepStoredObjects, DamagedAttachmentsExtractToAnEnd)
+{
+    const std::string path = TestDataPath("complexDataTestV2007.accdb");
+    const FileBytes original = ReadWholeFile(path);
+    std::vector<Bytes> values;
+    {
+        CScanSession session(path);
+        ASSERT_TRUE(session.accepted);
+        values = StoredValues(session.core, true, false);
+    }
+    const std::vector<std::pair<size_t, size_t>> places = ValuePlaces(original, values);
+    ASSERT_GE(places.size(), 3u);
+    std::vector<size_t> bytes;
+    for (const auto& [offset, size] : places)
+        for (size_t i = 0; i < std::min<size_t>(size, 96); ++i)
+            bytes.push_back(offset + i);
+    EXPECT_GT(SweepStoredBytes(original, bytes, "attachment"), 500u);
+}
+
+// The OLE value of MSP_PROJECTS in test2V2000 (an embedded Word document, 22 970 bytes in a
+// chain of long-value pages) as it is, and with other objects written over its first piece:
+// the extracted file is the one the object holds, and every byte of the object's headers,
+// damaged, extracts to an end.
+class CorruptionSweepOle : public ::testing::TestWithParam<int> {};
+
+TEST_P(CorruptionSweepOle, DamagedObjectsExtractToAnEnd)
+{
+    const std::string path = TestDataPath("test2V2000.mdb");
+    const FileBytes original = ReadWholeFile(path);
+    std::vector<Bytes> values;
+    {
+        CScanSession session(path);
+        ASSERT_TRUE(session.accepted);
+        values = StoredValues(session.core, false, true);
+    }
+    ASSERT_EQ(values.size(), 1u);
+    const Bytes& value = values[0];
+    ASSERT_EQ(value.size(), 22970u);
+    // The first piece: the value's first 4 000 bytes lie together in the file.
+    const auto found = std::search(original.begin(), original.end(), value.begin(), value.begin() + 4000);
+    ASSERT_NE(found, original.end());
+    const size_t piece = static_cast<size_t>(found - original.begin());
+
+    FileBytes file = original;
+    Bytes prefix;
+    Bytes expected;
+    switch (GetParam()) {
+    case 0: {
+        // The Word document as stored, decoded by hand: the OLE header (its size at bytes 2-3),
+        // then the OLE1 object: version, format, class "Word.Document.8" (u32 length 16),
+        // empty topic and item, u32 data length and the document.
+        const size_t ole1 = value[2] | (value[3] << 8);
+        const size_t data = ole1 + 4 + 4 + 4 + 16 + 4 + 4;
+        const size_t length = ReadU32(value.data() + data);
+        expected.assign(value.begin() + static_cast<std::ptrdiff_t>(data + 4),
+                        value.begin() + static_cast<std::ptrdiff_t>(data + 4 + length));
+        // The headers and the compound file's own header fields (its first 160 bytes).
+        prefix.assign(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(data + 4 + 160));
+        break;
+    }
+    case 1:
+        expected = TinyBmp();
+        prefix = OleValue("Paint.Picture", Ole1("PBrush", expected));
+        break;
+    case 2:
+        expected = Of("a file in a package");
+        prefix = OleValue("Package", Ole1("Package", PackageData("notes.txt", "C:\\notes.txt", expected)));
+        break;
+    case 3:
+        expected = Of("%PDF-1.4 a report");
+        prefix = OleValue("AcroExch.Document.7", Ole1("AcroExch.Document.7", expected));
+        break;
+    default: {
+        // Unknown data with a DIB presentation: the bitmap less its 14-byte file header.
+        expected = TinyBmp();
+        Bytes presentation;
+        PutU32(presentation, 0x0501);
+        PutU32(presentation, 5);
+        PutPrefixed(presentation, "DIB");
+        PutU32(presentation, 2);
+        PutU32(presentation, 1);
+        PutU32(presentation, static_cast<uint32_t>(expected.size() - 14));
+        presentation.insert(presentation.end(), expected.begin() + 14, expected.end());
+        prefix = OleValue("Unknown.Thing", Ole1("Unknown.Thing", Of("opaque"), presentation));
+        break;
+    }
+    }
+    // The object's bytes over the value's first piece; what follows them is left as it was.
+    std::copy(prefix.begin(), prefix.end(), file.begin() + static_cast<std::ptrdiff_t>(piece));
+    EXPECT_EQ(ExtractedContents(file), std::vector<Bytes>{expected});
+
+    std::vector<size_t> bytes;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        bytes.push_back(piece + i);
+    EXPECT_GT(SweepStoredBytes(file, bytes, "OLE object " + std::to_string(GetParam())), 150u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Objects, CorruptionSweepOle, ::testing::Range(0, 5));
 
 class CorruptionSweep : public ::testing::TestWithParam<const char*> {};
 

@@ -4,53 +4,15 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "reader/AttachmentData.h"
 #include "reader/OleObject.h"
+#include "tests/support/StoredObjectImages.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-void PutU16(Bytes& b, uint32_t v)
-{
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutU32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void PutText(Bytes& b, const std::string& text) { b.insert(b.end(), text.begin(), text.end()); }
-Bytes Of(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-// The content of a FileData value: header (length, format word, extension byte length, the
-// extension in UTF-16LE with its NUL), then the file.
-Bytes AttachmentContent(const std::string& extension, const Bytes& file)
-{
-    Bytes content;
-    const uint32_t extensionBytes = static_cast<uint32_t>(2 * (extension.size() + 1));
-    PutU32(content, 12 + extensionBytes);
-    PutU32(content, 1);
-    PutU32(content, extensionBytes);
-    for (char c : extension)
-        PutU16(content, static_cast<uint8_t>(c));
-    PutU16(content, 0);
-    content.insert(content.end(), file.begin(), file.end());
-    return content;
-}
-
-Bytes FileData(uint32_t flag, uint32_t length, const Bytes& body)
-{
-    Bytes value;
-    PutU32(value, flag);
-    PutU32(value, length);
-    value.insert(value.end(), body.begin(), body.end());
-    return value;
-}
 
 Bytes Deflate(const Bytes& data)
 {
@@ -116,99 +78,6 @@ TEST(AttachmentData, DamagedValuesGiveWhatTheyHoldAndAReason)
 
 // ---- OLE objects ----
 
-void PutPrefixed(Bytes& b, const std::string& text)
-{
-    if (text.empty()) {
-        PutU32(b, 0);
-        return;
-    }
-    PutU32(b, static_cast<uint32_t>(text.size() + 1));
-    PutText(b, text);
-    b.push_back(0);
-}
-
-// Access's OLE object header (signature, header size, object type, name and class lengths and
-// offsets, then the name and the class), followed by `ole1`.
-Bytes OleValue(const std::string& className, const Bytes& ole1)
-{
-    const std::string name = "Object";
-    Bytes b;
-    const uint16_t nameOffset = 16;
-    const uint16_t classOffset = static_cast<uint16_t>(nameOffset + name.size() + 1);
-    PutU16(b, 0x1C15);
-    PutU16(b, static_cast<uint16_t>(classOffset + className.size() + 1));
-    PutU32(b, 2);
-    PutU16(b, static_cast<uint16_t>(name.size() + 1));
-    PutU16(b, static_cast<uint16_t>(className.size() + 1));
-    PutU16(b, nameOffset);
-    PutU16(b, classOffset);
-    PutText(b, name);
-    b.push_back(0);
-    PutText(b, className);
-    b.push_back(0);
-    b.insert(b.end(), ole1.begin(), ole1.end());
-    return b;
-}
-
-// An embedded OLE1 object: version, format 2, the type name, empty topic and item, the data,
-// then `presentation` (or the 8 bytes of "no presentation").
-Bytes Ole1(const std::string& typeName, const Bytes& data, const Bytes& presentation = {})
-{
-    Bytes b;
-    PutU32(b, 0x0501);
-    PutU32(b, 2);
-    PutPrefixed(b, typeName);
-    PutPrefixed(b, "");
-    PutPrefixed(b, "");
-    PutU32(b, static_cast<uint32_t>(data.size()));
-    b.insert(b.end(), data.begin(), data.end());
-    if (presentation.empty()) {
-        PutU32(b, 0x0501);
-        PutU32(b, 0);
-    } else {
-        b.insert(b.end(), presentation.begin(), presentation.end());
-    }
-    return b;
-}
-
-// A 2x1 24-bit bitmap: file header (BM, size, reserved, pixel offset 54), info header, pixels.
-Bytes TinyBmp()
-{
-    Bytes b;
-    PutText(b, "BM");
-    PutU32(b, 62);
-    PutU32(b, 0);
-    PutU32(b, 54);
-    PutU32(b, 40);
-    PutU32(b, 2);
-    PutU32(b, 1);
-    PutU16(b, 1);
-    PutU16(b, 24);
-    for (int i = 0; i < 6; ++i)
-        PutU32(b, 0);
-    for (int i = 0; i < 8; ++i)
-        b.push_back(static_cast<uint8_t>(0x10 + i));
-    return b;
-}
-
-Bytes PackageData(const std::string& label, const std::string& path, const Bytes& file)
-{
-    Bytes b;
-    PutU16(b, 2);
-    PutText(b, label);
-    b.push_back(0);
-    PutText(b, path);
-    b.push_back(0);
-    PutU32(b, 0x00030000);
-    const std::string temp = "C:\\TEMP\\" + label;
-    PutU32(b, static_cast<uint32_t>(temp.size() + 1));
-    PutText(b, temp);
-    b.push_back(0);
-    PutU32(b, static_cast<uint32_t>(file.size()));
-    b.insert(b.end(), file.begin(), file.end());
-    return b;
-}
-
 TEST(OleObject, ObjectsUnwrapToTheFileInside)
 {
     const Bytes bmp = TinyBmp();
@@ -219,6 +88,13 @@ TEST(OleObject, ObjectsUnwrapToTheFileInside)
     compound.resize(512, 0x00);
     const Bytes unknown = Of("opaque native data");
     const Bytes png = Of("\x89PNG\r\n\x1A\n-rest");
+    // Longer than the compound file's 4096-byte cutoff, so it lies in regular sectors.
+    Bytes acrobatPdf = Of("%PDF-1.5\n");
+    acrobatPdf.resize(5000, 'x');
+    const Bytes acrobat = AcrobatCompound(acrobatPdf);
+    Bytes notPdf = acrobatPdf;
+    notPdf[0] = 'X';
+    const Bytes otherContents = AcrobatCompound(notPdf);
 
     // A DIB presentation: the bitmap less its 14-byte file header; the test builds the file
     // header the unwrapping must put back (BM, size 62, pixels at 54).
@@ -245,6 +121,12 @@ TEST(OleObject, ObjectsUnwrapToTheFileInside)
          OleContentKind::Package, "txt", Of("hello"), u"notes.txt"},
         {"Word compound document", OleValue("Word.Document.8", Ole1("Word.Document.8", compound)),
          OleContentKind::Compound, "doc", compound, u""},
+        {"PDF in an Acrobat document's CONTENTS stream",
+         OleValue("AcroExch.Document.DC", Ole1("AcroExch.Document.DC", acrobat)), OleContentKind::Compound, "pdf",
+         acrobatPdf, u""},
+        {"CONTENTS that holds no PDF: the compound document",
+         OleValue("Unknown.Thing", Ole1("Unknown.Thing", otherContents)), OleContentKind::Compound, "bin",
+         otherContents, u""},
         {"PDF by its signature", OleValue("AcroExch.Document.7", Ole1("AcroExch.Document.7", report)),
          OleContentKind::Signature, "pdf", report, u""},
         {"picture from the DIB presentation", OleValue("Unknown.Thing", Ole1("Unknown.Thing", unknown, dibPresentation)),
@@ -285,6 +167,16 @@ TEST(OleObject, DamagedObjectsNeverReadPastTheValue)
     EXPECT_EQ(raw.kind, OleContentKind::Raw);
     EXPECT_EQ(raw.bytes, badHeader);
     EXPECT_FALSE(raw.problem.empty());
+    // An Acrobat document cut two sectors short: the eight sectors of its PDF that remain, and the
+    // reason.
+    Bytes pdf = Of("%PDF-1.5\n");
+    pdf.resize(5000, 'y');
+    Bytes compound = AcrobatCompound(pdf);
+    compound.resize(compound.size() - 1024);
+    const OleContent cutPdf = UnwrapOleObject(compound.data(), compound.size());
+    EXPECT_EQ(cutPdf.extension, "pdf");
+    EXPECT_EQ(cutPdf.bytes, Bytes(pdf.begin(), pdf.begin() + 8 * 512));
+    EXPECT_FALSE(cutPdf.problem.empty());
 }
 
 }  // namespace

@@ -13,11 +13,11 @@
 #include <sstream>
 
 #include "catalog/ObjectTexts.h"
+#include "reader/CompoundFile.h"
 #include "reader/TextUtil.h"
 #include "tests/support/ScanSession.h"
 #include "tests/support/TestData.h"
 #include "tests/support/VbaImages.h"
-#include "vba/CompoundFile.h"
 #include "vba/VbaProject.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vba/StorageTree.h"
+#include "reader/StorageTree.h"
 
 enum class VbaModuleKind : uint8_t {
     Procedural,  // a standard module: NAME.bas

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "vba/StorageTree.h"
+#include "reader/StorageTree.h"
 
 using Bytes = std::vector<uint8_t>;
 

@@ -1,4 +1,4 @@
-#include "vba/StorageTree.h"
+#include "reader/StorageTree.h"
 
 namespace {
 

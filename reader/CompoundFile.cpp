@@ -19,7 +19,7 @@
 // Every sector number is checked against the file and every chain against the sectors it
 // has already visited: a damaged chain ends its stream with a log line.
 
-#include "vba/CompoundFile.h"
+#include "reader/CompoundFile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vba/StorageTree.h"
+#include "reader/StorageTree.h"
 
 // The 8 bytes that open a compound file.
 extern const uint8_t kCompoundFileSignature[8];

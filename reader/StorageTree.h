@@ -1,7 +1,7 @@
 #pragma once
 // A compound storage as a tree: storages hold storages and streams, streams hold bytes. The
 // VBA project lies in one, whether the file keeps it as rows of a system table or as one
-// compound file.
+// compound file, and so does an OLE object's compound document.
 
 #include <cstdint>
 #include <string>
