@@ -15,10 +15,10 @@
 #include "export/OleCellFile.h"
 #include "reader/TextUtil.h"
 #include "tests/support/CliRun.h"
+#include "tests/support/StoredObjectImages.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 
 const std::string kComplex = "complexDataTestV2007.accdb";
 const std::string kUnknownKind = "complex/unsupportedFieldsTestV2007.accdb";
@@ -32,57 +32,8 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-// ---- synthetic OLE objects, by the layout of Access's OLE header and an OLE1 object ----
-
-void PutU16(Bytes& b, uint32_t v)
-{
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutU32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void PutText(Bytes& b, const std::string& text) { b.insert(b.end(), text.begin(), text.end()); }
-void PutPrefixed(Bytes& b, const std::string& text)
-{
-    PutU32(b, text.empty() ? 0 : static_cast<uint32_t>(text.size() + 1));
-    PutText(b, text);
-    if (!text.empty())
-        b.push_back(0);
-}
-
-// The OLE header (signature 1C15h, header size, object type, name and class lengths and
-// offsets, the name and class), then an embedded OLE1 object of `typeName` holding `data`
-// and no presentation.
-Bytes OleValue(const std::string& typeName, const Bytes& data)
-{
-    const std::string name = "Object";
-    const uint16_t classOffset = static_cast<uint16_t>(16 + name.size() + 1);
-    Bytes b;
-    PutU16(b, 0x1C15);
-    PutU16(b, static_cast<uint16_t>(classOffset + typeName.size() + 1));
-    PutU32(b, 2);
-    PutU16(b, static_cast<uint16_t>(name.size() + 1));
-    PutU16(b, static_cast<uint16_t>(typeName.size() + 1));
-    PutU16(b, 16);
-    PutU16(b, classOffset);
-    PutText(b, name);
-    b.push_back(0);
-    PutText(b, typeName);
-    b.push_back(0);
-    PutU32(b, 0x0501);
-    PutU32(b, 2);
-    PutPrefixed(b, typeName);
-    PutPrefixed(b, "");
-    PutPrefixed(b, "");
-    PutU32(b, static_cast<uint32_t>(data.size()));
-    b.insert(b.end(), data.begin(), data.end());
-    PutU32(b, 0x0501);
-    PutU32(b, 0);
-    return b;
-}
+// An OLE value of an embedded OLE1 object of `typeName` holding `data`, no presentation.
+Bytes OleOf(const std::string& typeName, const Bytes& data) { return OleValue(typeName, Ole1(typeName, data)); }
 
 // A bitmap of `size` bytes as its file header declares it (BM, size, pixels at 54).
 Bytes Bitmap(uint32_t size)
@@ -97,37 +48,21 @@ Bytes Bitmap(uint32_t size)
 }
 
 // A Package's native data: label, source path, then the temporary path and the file itself.
-Bytes Package(const std::string& label, const Bytes& file)
-{
-    Bytes b;
-    PutU16(b, 2);
-    PutText(b, label);
-    b.push_back(0);
-    PutText(b, "C:\\Users\\a\\" + label);
-    b.push_back(0);
-    PutU32(b, 0x00030000);
-    const std::string temp = "C:\\TEMP\\" + label;
-    PutU32(b, static_cast<uint32_t>(temp.size() + 1));
-    PutText(b, temp);
-    b.push_back(0);
-    PutU32(b, static_cast<uint32_t>(file.size()));
-    b.insert(b.end(), file.begin(), file.end());
-    return b;
-}
+Bytes Package(const std::string& label, const Bytes& file) { return PackageData(label, "C:\\Users\\a\\" + label, file); }
 
 TEST(CliStoredObjects, OleCellsAreNamedByTheFileInside)
 {
     const Bytes notes = {'h', 'e', 'l', 'l', 'o'};
     const Bytes opaque(20, 0x01);
-    const Bytes paint = OleValue("PBrush", Bitmap(1234));
+    const Bytes paint = OleOf("PBrush", Bitmap(1234));
     const struct {
         const char* name;
         Bytes value;
         std::string text;
     } cases[] = {
         {"Paint picture", paint, "picture.bmp (1,234 bytes)"},
-        {"package with its file name", OleValue("Package", Package("notes.txt", notes)), "notes.txt (5 bytes)"},
-        {"unknown object", OleValue("Unknown.Thing", opaque), "data.bin (20 bytes)"},
+        {"package with its file name", OleOf("Package", Package("notes.txt", notes)), "notes.txt (5 bytes)"},
+        {"unknown object", OleOf("Unknown.Thing", opaque), "data.bin (20 bytes)"},
         {"a bitmap stored without a wrapper", Bitmap(1000000 + 54), "file.bmp (1,000,054 bytes)"},
         // Cut inside the bitmap: the picture's bytes that are there.
         {"damaged picture", Bytes(paint.begin(), paint.end() - 1000), "picture.bmp (242 bytes)"},
@@ -141,7 +76,7 @@ TEST(CliStoredObjects, OleFileCellsInCsvAndJson)
 {
     DataValue ole;
     ole.kind = DataKind::Binary;
-    ole.bytes = OleValue("Package", Package("a \"b\".txt", {'x', 'y'}));
+    ole.bytes = OleOf("Package", Package("a \"b\".txt", {'x', 'y'}));
     DataValue binary;
     binary.kind = DataKind::Binary;
     binary.bytes = {0xAB, 0x01};

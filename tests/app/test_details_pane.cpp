@@ -6,6 +6,9 @@
 // object (test2V2000.mdb), longer than a page, read off the window's thread; the pane's place
 // kept.
 
+#include <algorithm>
+#include <iterator>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -25,79 +28,22 @@
 #include "app/RibbonBar.h"
 #include "reader/OleObject.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/StoredObjectImages.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void PutU16(Bytes& b, uint32_t v)
+// The 2x1 bitmap with a red pixel first (blue, green, red) and a black one.
+Bytes TinyRedBmp()
 {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutU32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void PutText(Bytes& b, const std::string& text, bool nul = true)
-{
-    b.insert(b.end(), text.begin(), text.end());
-    if (nul)
-        b.push_back(0);
-}
-
-// A 2x1 24-bit bitmap: file header (BM, size 62, pixel offset 54), info header, two pixels and
-// the row's padding.
-Bytes TinyBmp()
-{
-    Bytes b;
-    PutText(b, "BM", false);
-    PutU32(b, 62);
-    PutU32(b, 0);
-    PutU32(b, 54);
-    PutU32(b, 40);
-    PutU32(b, 2);
-    PutU32(b, 1);
-    PutU16(b, 1);
-    PutU16(b, 24);
-    for (int i = 0; i < 6; ++i)
-        PutU32(b, 0);
-    for (const uint8_t v : {0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00})
-        b.push_back(v);
+    Bytes b = TinyBmp();
+    const uint8_t pixels[] = {0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00};
+    std::copy(std::begin(pixels), std::end(pixels), b.begin() + 54);
     return b;
 }
 
-// Access's OLE object header (signature 1C15h, header size, object type, name and class
-// lengths and offsets, the name, the class), then an OLE1 embedded object: version 0501h,
-// format 2, the type name "PBrush", empty topic and item, the data's length and the data, and
-// the 8 bytes of "no presentation".
-Bytes PaintObject(const Bytes& bitmap)
-{
-    const std::string name = "Object", className = "Paint.Picture";
-    Bytes b;
-    const uint16_t classOffset = static_cast<uint16_t>(16 + name.size() + 1);
-    PutU16(b, 0x1C15);
-    PutU16(b, static_cast<uint16_t>(classOffset + className.size() + 1));
-    PutU32(b, 2);
-    PutU16(b, static_cast<uint16_t>(name.size() + 1));
-    PutU16(b, static_cast<uint16_t>(className.size() + 1));
-    PutU16(b, 16);
-    PutU16(b, classOffset);
-    PutText(b, name);
-    PutText(b, className);
-    PutU32(b, 0x0501);
-    PutU32(b, 2);
-    PutU32(b, 7);
-    PutText(b, "PBrush");
-    PutU32(b, 0);
-    PutU32(b, 0);
-    PutU32(b, static_cast<uint32_t>(bitmap.size()));
-    b.insert(b.end(), bitmap.begin(), bitmap.end());
-    PutU32(b, 0x0501);
-    PutU32(b, 0);
-    return b;
-}
+// A Paint picture as Access stores it: its OLE header of class "Paint.Picture", then an
+// embedded OLE1 "PBrush" object holding the bitmap and no presentation.
+Bytes PaintObject(const Bytes& bitmap) { return OleValue("Paint.Picture", Ole1("PBrush", bitmap)); }
 
 QByteArray FileBytes(const QString& path)
 {
@@ -155,7 +101,7 @@ private slots:
         CDetailsPane pane;
         pane.resize(300, 300);
         pane.show();
-        const Bytes value = PaintObject(TinyBmp());
+        const Bytes value = PaintObject(TinyRedBmp());
         CellContent content;
         content.kind = CellContentKind::Object;
         content.object = UnwrapOleObject(value.data(), value.size());
@@ -180,7 +126,7 @@ private slots:
         };
         QVERIFY(pane.SaveCurrent());
         QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("Picture 1.bmp"));
-        QCOMPARE(FileBytes(path), Of(TinyBmp()));
+        QCOMPARE(FileBytes(path), Of(TinyRedBmp()));
         QVERIFY(m_env.messages.empty());
 
         // An existing file is replaced only after a Yes.
@@ -198,7 +144,7 @@ private slots:
             QCOMPARE(pane.SaveCurrent(), c.saved);
             QCOMPARE(m_env.messages.size(), size_t{1});
             QCOMPARE(m_env.messages[0].buttons, MsgButtons::YesNo);
-            QCOMPARE(FileBytes(path), c.saved ? Of(TinyBmp()) : QByteArray("stale"));
+            QCOMPARE(FileBytes(path), c.saved ? Of(TinyRedBmp()) : QByteArray("stale"));
         }
 
         // Text holds nothing to save.
