@@ -270,18 +270,7 @@ void CGridPrinter::Put(const CRecordLines& block)
 
 void CGridPrinter::PutValues(const std::vector<DataValue>& values, std::u16string_view status)
 {
-    static const DataValue kNull;
-    BeginLine();
-    for (size_t c = 0; c < m_headings.size(); ++c) {
-        if (Omitted(c))
-            continue;
-        if (c >= m_nTableColumns)
-            Field(c, status);
-        else
-            Value(c, c < values.size() ? values[c] : kNull);
-    }
-    EndLine();
-    ++m_nLines;
+    PutValues(values, status, {});
 }
 
 void CGridPrinter::PutValues(const std::vector<DataValue>& values, std::u16string_view status,

@@ -19,7 +19,6 @@
 
 namespace {
 
-
 const std::string kComplex = "complexDataTestV2007.accdb";
 const std::string kUnknownKind = "complex/unsupportedFieldsTestV2007.accdb";
 
