@@ -17,10 +17,11 @@ as grow_mdb.py leaves them: the file is for readers.
 """
 
 import argparse
-import importlib.util
 import os
+import runpy
 import struct
 import sys
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_GROW = os.path.join(HERE, "..", "..", "shared", "tools", "grow_mdb.py")
@@ -28,12 +29,10 @@ CODE_DIGITS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
 
 
 def load_grow(path):
-    spec = importlib.util.spec_from_file_location("grow_mdb", path)
-    if spec is None or not os.path.isfile(path):
+    if not os.path.isfile(path):
         sys.exit("make_attachment_bench: grow_mdb.py not found at %s (set GROW_MDB or --grow)" % path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    # Its functions, run as a module of their own (its command-line part does not run).
+    return types.SimpleNamespace(**runpy.run_path(path, run_name="grow_mdb"))
 
 
 def id_code(n):
