@@ -1,5 +1,6 @@
 #include "export/SqliteNumbers.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "reader/ReaderTypes.h"
@@ -86,6 +87,28 @@ SqliteNumber SqliteNumberOf(std::u16string_view digits)
     }
     if (trail - lead + 1 > static_cast<size_t>(kRealDigits))
         return out;
+    // At most 15 digits from the first significant one to the end, of which at most 22
+    // decimals (no zeros of a whole part after them): the digits as a whole number
+    // and the power of ten are both exact doubles, and IEEE division rounds their quotient
+    // correctly, which is the double that from_chars reads from the text.
+    const size_t scale = lastFraction - fracStart;
+    if (scale <= 22 && count - lead + 1 <= static_cast<size_t>(kRealDigits)) {
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        uint64_t whole = 0;
+        for (size_t k = firstNonZero; k < intEnd; ++k)
+            whole = whole * 10 + static_cast<uint64_t>(digits[k] - u'0');
+        for (size_t k = fracStart; k < lastFraction; ++k)
+            whole = whole * 10 + static_cast<uint64_t>(digits[k] - u'0');
+        // Zeros before the first significant digit add nothing: at most 15 digits remain,
+        // below 2^53.
+        out.form = SqliteNumber::Form::Real;
+        out.real = static_cast<double>(whole) / kPowers[scale];
+        if (negative)
+            out.real = -out.real;
+        return out;
+    }
     // from_chars reads the point whatever the locale, and rounds correctly. The text is plain
     // ASCII by now; a long one (many zeros) takes a heap block.
     char small[64];
@@ -105,14 +128,23 @@ SqliteNumber SqliteNumberOf(std::u16string_view digits)
     return out;
 }
 
-bool CSqliteNumberColumns::Check(const std::vector<DataValue>& values, ExportTable& table)
+bool CSqliteNumberColumns::Check(const std::vector<DataValue>& values, ExportTable& table, SqliteNumber* forms)
 {
     bool redeclare = false;
-    for (size_t c = 0; c < table.columns.size() && c < values.size(); ++c) {
-        ExportColumn& column = table.columns[c];
-        if (values[c].kind != DataKind::Decimal || (column.type != COL_CURRENCY && column.type != COL_DECIMAL))
+    const size_t count = std::min(table.columns.size(), values.size());
+    for (size_t c = 0; c < count; ++c) {
+        if (values[c].kind != DataKind::Decimal)
             continue;
-        if (SqliteNumberOf(values[c].text).form != SqliteNumber::Form::Text)
+        ExportColumn& column = table.columns[c];
+        const bool numeric = column.type == COL_CURRENCY || column.type == COL_DECIMAL;
+        if (!numeric && forms == nullptr)
+            continue;
+        const SqliteNumber number = SqliteNumberOf(values[c].text);
+        if (forms != nullptr)
+            forms[c] = number;
+        if (!numeric)
+            continue;
+        if (number.form != SqliteNumber::Form::Text)
             continue;
         ++m_kept[c];
         if (!column.keepsText) {

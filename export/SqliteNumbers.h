@@ -28,8 +28,10 @@ class CSqliteNumberColumns {
 public:
     explicit CSqliteNumberColumns(const ExportTable& table) : m_kept(table.columns.size()) {}
     // Looks at one row's values; true when a column of `table` was newly marked keepsText (the
-    // table must then be declared again before the row goes in).
-    bool Check(const std::vector<DataValue>& values, ExportTable& table);
+    // table must then be declared again before the row goes in). With `forms`, the SQLite form
+    // of each Currency and Decimal value is left in forms[c] (other entries are not touched),
+    // so that storing the row need not work it out again.
+    bool Check(const std::vector<DataValue>& values, ExportTable& table, SqliteNumber* forms = nullptr);
     // The log lines of the columns that kept text: "Column C of table T: n values keep their
     // exact digits as text (more than 15 significant digits)."
     std::vector<std::u16string> Notes(const ExportTable& table) const;

@@ -6,7 +6,6 @@
 #include <new>
 
 #include "export/SqlText.h"
-#include "export/SqliteNumbers.h"
 #include "reader/TextUtil.h"
 
 namespace {
@@ -110,7 +109,8 @@ int Rowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid)
 int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column)
 {
     CSqliteRowFeed::Rows& rows = RowsOf(cursor);
-    const std::vector<DataValue>& values = *(*rows.rows)[reinterpret_cast<FeedCursor*>(cursor)->row];
+    const size_t row = reinterpret_cast<FeedCursor*>(cursor)->row;
+    const std::vector<DataValue>& values = *(*rows.rows)[row];
     const size_t c = static_cast<size_t>(column);
     if (column < 0 || c >= values.size() || c >= rows.columns) {
         sqlite3_result_null(context);
@@ -121,10 +121,13 @@ int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column)
         auto text = [&] {
             // The text stays in place until the next row's value of this column: SQLite has
             // stored the row by then.
-            std::string& out = rows.texts[c];
-            out.clear();
-            AppendU16AsUtf8(out, v.text);
-            sqlite3_result_text64(context, out.data(), out.size(), SQLITE_STATIC, SQLITE_UTF8);
+            std::string& room = rows.texts[c];
+            const size_t most = v.text.size() * kUtf8BytesPerUnit;
+            if (room.size() < most)
+                room.resize(most);
+            const char* end = EncodeUtf8(v.text, room.data());
+            sqlite3_result_text64(context, room.data(), static_cast<sqlite3_uint64>(end - room.data()),
+                                  SQLITE_STATIC, SQLITE_UTF8);
         };
         switch (v.kind) {
         case DataKind::Null:
@@ -144,7 +147,8 @@ int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column)
                 sqlite3_result_blob64(context, v.bytes.data(), v.bytes.size(), SQLITE_STATIC);
             break;
         case DataKind::Decimal: {
-            const SqliteNumber number = SqliteNumberOf(v.text);
+            const SqliteNumber number = rows.forms != nullptr ? rows.forms[row * rows.columns + c]
+                                                              : SqliteNumberOf(v.text);
             if (number.form == SqliteNumber::Form::Integer)
                 sqlite3_result_int64(context, number.integer);
             else if (number.form == SqliteNumber::Form::Real)

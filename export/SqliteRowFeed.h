@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "export/SqliteNumbers.h"
 #include "reader/DataValue.h"
 
 struct sqlite3;
@@ -22,7 +23,11 @@ public:
     struct Rows {
         const std::vector<const std::vector<DataValue>*>* rows = nullptr;
         size_t columns = 0;
-        // Per column: the UTF-8 text of the current row's value, kept until the row is stored.
+        // Per row and column (row * columns + c): the SQLite form of each Currency and Decimal
+        // value, worked out when the row was checked.
+        const SqliteNumber* forms = nullptr;
+        // Per column: room for the UTF-8 text of the current row's value, kept until the row
+        // is stored. It only grows, so that no row pays for clearing it.
         std::vector<std::string> texts;
     };
 
@@ -37,9 +42,14 @@ public:
     void Drop();
     // The quoted name to select from: temp."name".
     const std::string& Source() const { return m_strSource; }
-    // The rows that the next scan of the table returns, in order; they must stay in place
-    // until the statement that reads them has run.
-    void Set(const std::vector<const std::vector<DataValue>*>& rows) { m_rows.rows = &rows; }
+    // The rows that the next scan of the table returns, in order, with the forms of their
+    // Currency and Decimal values (see Rows::forms); both must stay in place until the
+    // statement that reads them has run.
+    void Set(const std::vector<const std::vector<DataValue>*>& rows, const SqliteNumber* forms)
+    {
+        m_rows.rows = &rows;
+        m_rows.forms = forms;
+    }
 
 private:
     sqlite3* m_pDb = nullptr;

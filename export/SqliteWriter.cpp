@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "export/Ddl.h"
@@ -175,18 +176,26 @@ bool CSqliteWriter::PrepareFeed()
 bool CSqliteWriter::WriteRows(const std::vector<std::vector<DataValue>>& rows, size_t count)
 {
     m_feedRows.clear();
+    // The feed's row width (at least one column).
+    const size_t columns = std::max<size_t>(m_live.table.columns.size(), 1);
+    if (m_feedForms.size() < count * columns)
+        m_feedForms.resize(count * columns);
+    const ExportTable& table = m_pSchema->tables[m_nTable];
     for (size_t i = 0; i < count; ++i) {
         const std::vector<DataValue>& values = rows[i];
-        if (IsDeletedRow(m_pSchema->tables[m_nTable], values)) {
+        if (IsDeletedRow(table, values)) {
             if (!WriteRow(values))
                 return false;
             continue;
         }
         m_pKeys->Add(values);
-        if (m_live.numbers->Check(values, m_live.table)) {
-            // The rows before this one go in as the table is declared now.
+        SqliteNumber* forms = m_feedForms.data() + m_feedRows.size() * columns;
+        if (m_live.numbers->Check(values, m_live.table, forms)) {
+            // The rows before this one go in as the table is declared now; this row becomes
+            // the first of the rows fed next.
             if (!InsertFed() || !Redeclare(m_live) || !PrepareFeed())
                 return false;
+            std::copy(forms, forms + columns, m_feedForms.data());
         }
         m_feedRows.push_back(&values);
     }
@@ -197,11 +206,11 @@ bool CSqliteWriter::InsertFed()
 {
     if (m_feedRows.empty())
         return true;
-    m_feed.Set(m_feedRows);
+    m_feed.Set(m_feedRows, m_feedForms.data());
     const int rc = sqlite3_step(m_pFeedInsert);
     sqlite3_reset(m_pFeedInsert);
     m_feedRows.clear();
-    m_feed.Set(m_feedRows);
+    m_feed.Set(m_feedRows, nullptr);
     return rc == SQLITE_DONE ? true : Fail(sqlite3_errmsg(m_pDb));
 }
 

@@ -69,4 +69,5 @@ private:
     CSqliteRowFeed m_feed;                                   // the rows of a block, as a table
     sqlite3_stmt* m_pFeedInsert = nullptr;                   // INSERT INTO t SELECT * FROM feed
     std::vector<const std::vector<DataValue>*> m_feedRows;  // the live rows of the block
+    std::vector<SqliteNumber> m_feedForms;  // their Currency and Decimal forms (CSqliteRowFeed::Rows)
 };

@@ -1,6 +1,7 @@
 #include "reader/TextUtil.h"
 
 #include <cstdint>
+#include <cstring>
 
 std::u16string Latin1ToU16(std::string_view text)
 {
@@ -43,6 +44,20 @@ char* EncodeUtf8(std::u16string_view text, char* out)
     const size_t count = text.size();
     size_t i = 0;
     while (i < count) {
+        // Four ASCII units at a time: the common case of names, codes and plain text.
+        if (i + 4 <= count) {
+            uint64_t four;
+            std::memcpy(&four, units + i, sizeof four);
+            if ((four & 0xFF80FF80FF80FF80ULL) == 0) {
+                out[0] = static_cast<char>(units[i]);
+                out[1] = static_cast<char>(units[i + 1]);
+                out[2] = static_cast<char>(units[i + 2]);
+                out[3] = static_cast<char>(units[i + 3]);
+                out += 4;
+                i += 4;
+                continue;
+            }
+        }
         const char16_t c = units[i];
         if (c < 0x80) [[likely]] {
             // ASCII, the common case, byte for unit.

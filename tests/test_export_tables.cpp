@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <charconv>
 #include <filesystem>
+#include <random>
 
 #include "export/Ddl.h"
 #include "export/DelimitedWriter.h"
@@ -363,6 +365,36 @@ TEST(ExportTables, SqliteFormOfCurrencyAndDecimalValues)
             EXPECT_EQ(number.integer, c.integer);
         } else if (c.form == Form::Real) {
             EXPECT_EQ(number.real, c.real);
+        }
+    }
+}
+
+TEST(ExportTables, SqliteFormOfADecimalIsTheDoubleItsTextReadsAs)
+{
+    // Texts of up to 15 significant digits with up to 22 decimals, as Currency and Decimal
+    // values give them: the form must be the double that a correct reading of the text gives.
+    std::mt19937_64 random(25);
+    for (int n = 0; n < 200000; ++n) {
+        const int digits = 1 + static_cast<int>(random() % 15);
+        uint64_t mantissa = random() % 1000000000000000ULL;
+        for (int d = digits; d < 15; ++d)
+            mantissa /= 10;
+        const int scale = 1 + static_cast<int>(random() % 22);
+        std::string text = std::to_string(mantissa);
+        if (static_cast<int>(text.size()) <= scale)
+            text.insert(0, static_cast<size_t>(scale + 1) - text.size(), '0');
+        text.insert(text.size() - static_cast<size_t>(scale), ".");
+        if (random() % 2)
+            text.insert(0, "-");
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const SqliteNumber number = SqliteNumberOf(Latin1ToU16(text));
+        if (number.form == SqliteNumber::Form::Real) {
+            ASSERT_EQ(number.real, expected) << text;
+        } else {
+            // Only a whole value (its decimals all zero) is an integer.
+            ASSERT_EQ(number.form, SqliteNumber::Form::Integer) << text;
+            ASSERT_EQ(static_cast<double>(number.integer), expected) << text;
         }
     }
 }
