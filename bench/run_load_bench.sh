@@ -5,7 +5,10 @@
 #   sqlite    `pagelens-cli export FILE OUT.sqlite` against SQLite's floor: bench_sqlite_floor
 #             copying the exported Table1 into a new file (INSERT INTO t SELECT * FROM other.t,
 #             the same indexes, the same PRAGMAs, the file flushed at the end as the export
-#             flushes its own) — goal at most 1.5x
+#             flushes its own) — goal at most 1.5x. Beside it, bench_sqlite_feed_floor (next to
+#             bench_sqlite_floor) times handing SQLite the same rows from memory through a
+#             virtual table, as the export does, with the same indexes: what any program that
+#             does not copy SQLite's own stored records needs, reading its rows left out.
 #   script    `psql -v ON_ERROR_STOP=1 -f` of the COPY-form script that `export FILE OUT.sql`
 #             writes, against psql restoring pg_dump's plain script of the database that the
 #             script loaded — goal at most 1.2x
@@ -33,9 +36,10 @@ sizes="${BENCH_ROWS:-1000000}"
 if [[ -z "${BENCH_ROWS:-}" && "${BENCH_BIG:-0}" == 1 ]]; then
     sizes="$sizes 17000000"
 fi
-for program in "$cli" "$floor"; do
+feed_floor="$(dirname "$floor")/bench_sqlite_feed_floor"
+for program in "$cli" "$floor" "$feed_floor"; do
     if [[ ! -x "$program" ]]; then
-        echo "run_load_bench.sh: $program is missing (cmake --build BUILD --target bench_sqlite_floor pagelens-cli)" >&2
+        echo "run_load_bench.sh: $program is missing (cmake --build BUILD --target bench_sqlite_floor bench_sqlite_feed_floor pagelens-cli)" >&2
         exit 1
     fi
 done
@@ -117,6 +121,8 @@ for rows in $sizes; do
     "$cli" export "$file" "$scratch/load-source.sqlite" --force 2>/dev/null
     sqlite_ratios=()
     sqlite_cpu_ratios=()
+    feed_ratios=()
+    feed_floor_ratios=()
     script_ratios=()
     direct_ratios=()
     if ((pg)); then
@@ -130,9 +136,14 @@ for rows in $sizes; do
         export_cpu=$(cat "$scratch/load-cpu")
         floor_s=$(seconds "$floor" "$scratch/load-source.sqlite" "$scratch/load-floor.sqlite" Table1)
         floor_cpu=$(cat "$scratch/load-cpu")
+        # The feed floor's own timing: its reading of the source into memory is left out.
+        "$feed_floor" "$scratch/load-source.sqlite" "$scratch/load-floor.sqlite" Table1 >"$scratch/load-feed.log"
+        feed_s=$(sed -n 's/.*total \([0-9.]*\) s.*/\1/p' "$scratch/load-feed.log")
         sqlite_ratios+=("$(ratio "$export_s" "$floor_s")")
         sqlite_cpu_ratios+=("$(ratio "$export_cpu" "$floor_cpu")")
-        line="  round $r: sqlite export $export_s s ($export_cpu s cpu), floor $floor_s s ($floor_cpu s cpu): ${sqlite_ratios[-1]}x (${sqlite_cpu_ratios[-1]}x cpu)"
+        feed_ratios+=("$(ratio "$export_s" "$feed_s")")
+        feed_floor_ratios+=("$(ratio "$feed_s" "$floor_s")")
+        line="  round $r: sqlite export $export_s s ($export_cpu s cpu), floor $floor_s s ($floor_cpu s cpu): ${sqlite_ratios[-1]}x (${sqlite_cpu_ratios[-1]}x cpu); feed floor $feed_s s (${feed_floor_ratios[-1]}x the floor; export ${feed_ratios[-1]}x it)"
         if ((pg)); then
             fresh_database bench_restore
             fresh_database bench_script
@@ -148,7 +159,7 @@ for rows in $sizes; do
     done
     s=$(median "${sqlite_ratios[@]}")
     sc=$(median "${sqlite_cpu_ratios[@]}")
-    echo "  median: sqlite export / floor ${s}x wall, ${sc}x cpu (goal 1.5x)"
+    echo "  median: sqlite export / floor ${s}x wall, ${sc}x cpu (goal 1.5x); feed floor / floor $(median "${feed_floor_ratios[@]}")x, export / feed floor $(median "${feed_ratios[@]}")x"
     p="-"
     d="-"
     if ((pg)); then
