@@ -20,6 +20,10 @@ struct FeedTable {
 struct FeedCursor {
     sqlite3_vtab_cursor base{};
     size_t row = 0;
+    // The current row's values, and where its Currency and Decimal forms begin (or null).
+    const DataValue* values = nullptr;
+    size_t count = 0;
+    const SqliteNumber* forms = nullptr;
 };
 
 CSqliteRowFeed::Rows& RowsOf(sqlite3_vtab_cursor* cursor)
@@ -80,15 +84,34 @@ int Close(sqlite3_vtab_cursor* cursor)
     return SQLITE_OK;
 }
 
+// Points the cursor at row `row` (past the end: at nothing).
+void MoveTo(sqlite3_vtab_cursor* cursor, size_t row)
+{
+    const CSqliteRowFeed::Rows& rows = RowsOf(cursor);
+    auto* at = reinterpret_cast<FeedCursor*>(cursor);
+    at->row = row;
+    if (rows.rows == nullptr || row >= rows.rows->size()) {
+        at->values = nullptr;
+        at->count = 0;
+        at->forms = nullptr;
+        return;
+    }
+    const std::vector<DataValue>& values = *(*rows.rows)[row];
+    // Columns beyond the row's values, or beyond the feed's, read as NULL.
+    at->values = values.data();
+    at->count = std::min(values.size(), rows.columns);
+    at->forms = rows.forms != nullptr ? rows.forms + row * rows.columns : nullptr;
+}
+
 int Filter(sqlite3_vtab_cursor* cursor, int, const char*, int, sqlite3_value**)
 {
-    reinterpret_cast<FeedCursor*>(cursor)->row = 0;
+    MoveTo(cursor, 0);
     return SQLITE_OK;
 }
 
 int Next(sqlite3_vtab_cursor* cursor)
 {
-    ++reinterpret_cast<FeedCursor*>(cursor)->row;
+    MoveTo(cursor, reinterpret_cast<FeedCursor*>(cursor)->row + 1);
     return SQLITE_OK;
 }
 
@@ -108,20 +131,18 @@ int Rowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid)
 // the number SQLite keeps exactly (else their text), texts as UTF-8, binary values as blobs.
 int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column)
 {
-    CSqliteRowFeed::Rows& rows = RowsOf(cursor);
-    const size_t row = reinterpret_cast<FeedCursor*>(cursor)->row;
-    const std::vector<DataValue>& values = *(*rows.rows)[row];
+    const auto* at = reinterpret_cast<const FeedCursor*>(cursor);
     const size_t c = static_cast<size_t>(column);
-    if (column < 0 || c >= values.size() || c >= rows.columns) {
+    if (column < 0 || c >= at->count) {
         sqlite3_result_null(context);
         return SQLITE_OK;
     }
-    const DataValue& v = values[c];
+    const DataValue& v = at->values[c];
     try {
         auto text = [&] {
             // The text stays in place until the next row's value of this column: SQLite has
             // stored the row by then.
-            std::string& room = rows.texts[c];
+            std::string& room = RowsOf(cursor).texts[c];
             const size_t most = v.text.size() * kUtf8BytesPerUnit;
             if (room.size() < most)
                 room.resize(most);
@@ -147,8 +168,7 @@ int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column)
                 sqlite3_result_blob64(context, v.bytes.data(), v.bytes.size(), SQLITE_STATIC);
             break;
         case DataKind::Decimal: {
-            const SqliteNumber number = rows.forms != nullptr ? rows.forms[row * rows.columns + c]
-                                                              : SqliteNumberOf(v.text);
+            const SqliteNumber number = at->forms != nullptr ? at->forms[c] : SqliteNumberOf(v.text);
             if (number.form == SqliteNumber::Form::Integer)
                 sqlite3_result_int64(context, number.integer);
             else if (number.form == SqliteNumber::Form::Real)
