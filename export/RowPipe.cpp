@@ -6,8 +6,8 @@
 
 namespace {
 
-// A value whose text or bytes took more room than this gives it back once written, so that
-// the reused blocks do not keep the room of the largest memos and objects.
+// A value whose text or bytes took more room than this gives it back before its row is filled
+// again, so that the reused blocks do not keep the room of the largest memos and objects.
 constexpr size_t kKeptRoom = size_t{64} << 10;
 
 void GiveBackLargeRoom(DataValue& value)
@@ -36,7 +36,12 @@ std::vector<DataValue>& CRowPipe::NextRow()
     Block& block = *m_pFilling;
     if (block.rows.size() <= block.count)
         block.rows.emplace_back(m_nColumns);
-    return block.rows[block.count];
+    // The room of a large value of the row that was written here before goes back now, on
+    // the walking thread, which is about to fill the row anyway.
+    std::vector<DataValue>& row = block.rows[block.count];
+    for (DataValue& value : row)
+        GiveBackLargeRoom(value);
+    return row;
 }
 
 bool CRowPipe::WriteBlock(Block& block)
@@ -47,9 +52,6 @@ bool CRowPipe::WriteBlock(Block& block)
     } catch (const std::exception&) {
         ok = false;
     }
-    for (size_t i = 0; i < block.count; ++i)
-        for (DataValue& value : block.rows[i])
-            GiveBackLargeRoom(value);
     block.count = 0;
     block.bytes = 0;
     return ok;

@@ -128,25 +128,31 @@ SqliteNumber SqliteNumberOf(std::u16string_view digits)
     return out;
 }
 
+CSqliteNumberColumns::CSqliteNumberColumns(const ExportTable& table) : m_kept(table.columns.size())
+{
+    for (size_t c = 0; c < table.columns.size(); ++c)
+        if (IsNumberColumn(table.columns[c]))
+            m_numberColumns.push_back(c);
+}
+
+bool CSqliteNumberColumns::IsNumberColumn(const ExportColumn& column)
+{
+    return column.type == COL_CURRENCY || column.type == COL_DECIMAL;
+}
+
 bool CSqliteNumberColumns::Check(const std::vector<DataValue>& values, ExportTable& table, SqliteNumber* forms)
 {
     bool redeclare = false;
-    const size_t count = std::min(table.columns.size(), values.size());
-    for (size_t c = 0; c < count; ++c) {
-        if (values[c].kind != DataKind::Decimal)
-            continue;
-        ExportColumn& column = table.columns[c];
-        const bool numeric = column.type == COL_CURRENCY || column.type == COL_DECIMAL;
-        if (!numeric && forms == nullptr)
+    for (const size_t c : m_numberColumns) {
+        if (c >= values.size() || c >= table.columns.size() || values[c].kind != DataKind::Decimal)
             continue;
         const SqliteNumber number = SqliteNumberOf(values[c].text);
         if (forms != nullptr)
             forms[c] = number;
-        if (!numeric)
-            continue;
         if (number.form != SqliteNumber::Form::Text)
             continue;
         ++m_kept[c];
+        ExportColumn& column = table.columns[c];
         if (!column.keepsText) {
             column.keepsText = true;
             redeclare = true;

@@ -26,11 +26,13 @@ SqliteNumber SqliteNumberOf(std::u16string_view digits);
 // it is.
 class CSqliteNumberColumns {
 public:
-    explicit CSqliteNumberColumns(const ExportTable& table) : m_kept(table.columns.size()) {}
+    explicit CSqliteNumberColumns(const ExportTable& table);
+    // True for a Currency or Decimal column (one that Check looks at).
+    static bool IsNumberColumn(const ExportColumn& column);
     // Looks at one row's values; true when a column of `table` was newly marked keepsText (the
     // table must then be declared again before the row goes in). With `forms`, the SQLite form
-    // of each Currency and Decimal value is left in forms[c] (other entries are not touched),
-    // so that storing the row need not work it out again.
+    // of each value of a Currency or Decimal column is left in forms[c] (other entries are not
+    // touched), so that storing the row need not work it out again.
     bool Check(const std::vector<DataValue>& values, ExportTable& table, SqliteNumber* forms = nullptr);
     // The log lines of the columns that kept text: "Column C of table T: n values keep their
     // exact digits as text (more than 15 significant digits)."
@@ -38,4 +40,5 @@ public:
 
 private:
     std::vector<uint64_t> m_kept;
+    std::vector<size_t> m_numberColumns;  // the Currency and Decimal columns, in order
 };

@@ -168,7 +168,9 @@ int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column)
                 sqlite3_result_blob64(context, v.bytes.data(), v.bytes.size(), SQLITE_STATIC);
             break;
         case DataKind::Decimal: {
-            const SqliteNumber number = at->forms != nullptr ? at->forms[c] : SqliteNumberOf(v.text);
+            const SqliteNumber number = at->forms != nullptr && RowsOf(cursor).numberColumns[c]
+                                            ? at->forms[c]
+                                            : SqliteNumberOf(v.text);
             if (number.form == SqliteNumber::Form::Integer)
                 sqlite3_result_int64(context, number.integer);
             else if (number.form == SqliteNumber::Form::Real)
@@ -216,8 +218,12 @@ const sqlite3_module kModule = {
 
 }  // namespace
 
-bool CSqliteRowFeed::Create(sqlite3* db, const std::u16string& name, size_t columns, std::string& error)
+bool CSqliteRowFeed::Create(sqlite3* db, const std::u16string& name, const ExportTable& table, std::string& error)
 {
+    const size_t columns = table.columns.size();
+    m_rows.numberColumns.assign(std::max<size_t>(columns, 1), false);
+    for (size_t c = 0; c < columns; ++c)
+        m_rows.numberColumns[c] = CSqliteNumberColumns::IsNumberColumn(table.columns[c]);
     Drop();
     if (m_pDb == nullptr && sqlite3_create_module_v2(db, kModuleName, &kModule, &m_rows, nullptr) != SQLITE_OK) {
         error = sqlite3_errmsg(db);

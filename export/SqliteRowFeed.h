@@ -23,9 +23,10 @@ public:
     struct Rows {
         const std::vector<const std::vector<DataValue>*>* rows = nullptr;
         size_t columns = 0;
-        // Per row and column (row * columns + c): the SQLite form of each Currency and Decimal
-        // value, worked out when the row was checked.
+        // Per row and column (row * columns + c): the SQLite form of each value of a Currency
+        // or Decimal column (numberColumns), worked out when the row was checked.
         const SqliteNumber* forms = nullptr;
+        std::vector<bool> numberColumns;
         // Per column: room for the UTF-8 text of the current row's value, kept until the row
         // is stored. It only grows, so that no row pays for clearing it.
         std::vector<std::string> texts;
@@ -35,16 +36,16 @@ public:
     CSqliteRowFeed(const CSqliteRowFeed&) = delete;
     CSqliteRowFeed& operator=(const CSqliteRowFeed&) = delete;
 
-    // Makes temp.`name` with `columns` columns (at least one) on `db`, whose rows are those
-    // set with Set. False with SQLite's message in `error`.
-    bool Create(sqlite3* db, const std::u16string& name, size_t columns, std::string& error);
+    // Makes temp.`name` with a column per column of `table` (at least one) on `db`, whose rows
+    // are those set with Set. False with SQLite's message in `error`.
+    bool Create(sqlite3* db, const std::u16string& name, const ExportTable& table, std::string& error);
     // Drops the table made by Create (no-op when none).
     void Drop();
     // The quoted name to select from: temp."name".
     const std::string& Source() const { return m_strSource; }
     // The rows that the next scan of the table returns, in order, with the forms of their
-    // Currency and Decimal values (see Rows::forms); both must stay in place until the
-    // statement that reads them has run.
+    // Currency and Decimal values (see Rows::forms; null: worked out as they are read); both
+    // must stay in place until the statement that reads them has run.
     void Set(const std::vector<const std::vector<DataValue>*>& rows, const SqliteNumber* forms)
     {
         m_rows.rows = &rows;

@@ -155,7 +155,7 @@ bool CSqliteWriter::BeginTable(size_t table)
         names.push_back(other.deletedRowsName);
     }
     std::string error;
-    if (!m_feed.Create(m_pDb, UniqueName(u"pagelens_rows", names), t.columns.size(), error))
+    if (!m_feed.Create(m_pDb, UniqueName(u"pagelens_rows", names), t, error))
         return Fail(error);
     return PrepareInsert(m_live) && PrepareFeed();
 }
