@@ -22,23 +22,23 @@ int32_t MaxInlineBytes(const MdbParent& reader)
 
 // "MM/DD/YYYY", "HH:MM:SS" (a time on 30 December 1899) or "MM/DD/YYYY HH:MM:SS" as
 // "YYYY-MM-DD HH:MM:SS" in `out`; false (and `out` untouched) for any other text.
-bool AssignIsoDateTime(std::u16string& out, std::u16string_view shown)
+bool AssignIsoDateTime(std::u16string& out, std::string_view shown)
 {
-    std::u16string_view date = u"12/30/1899";
-    std::u16string_view time = u"00:00:00";
-    if (shown.size() == 8 && shown[2] == u':') {
+    std::string_view date = "12/30/1899";
+    std::string_view time = "00:00:00";
+    if (shown.size() == 8 && shown[2] == ':') {
         time = shown;
-    } else if ((shown.size() == 10 || (shown.size() == 19 && shown[10] == u' ')) && shown[2] == u'/' &&
-               shown[5] == u'/') {
+    } else if ((shown.size() == 10 || (shown.size() == 19 && shown[10] == ' ')) && shown[2] == '/' &&
+               shown[5] == '/') {
         date = shown.substr(0, 10);
         if (shown.size() == 19)
             time = shown.substr(11, 8);
     } else {
         return false;
     }
-    out.clear();
-    out.append(date.substr(6, 4)).append(1, u'-').append(date.substr(0, 2)).append(1, u'-');
-    out.append(date.substr(3, 2)).append(1, u' ').append(time);
+    const char iso[19] = {date[6], date[7], date[8], date[9], '-',     date[0], date[1], '-',     date[3], date[4],
+                          ' ',     time[0], time[1], time[2], time[3], time[4], time[5], time[6], time[7]};
+    out.assign(iso, iso + sizeof iso);
     return true;
 }
 
@@ -130,13 +130,14 @@ bool ReadFixedValue(MdbParent& reader, int type, RowCell& cell, DataValue& value
     case COL_CURRENCY:
         if (present && length == 8) {
             value.kind = DataKind::Decimal;
-            value.text = CurrencyText(bytes);
+            AppendCurrencyText(value.text, bytes);
         }
         break;
     case COL_DATETIME:
         if (present && length == 8) {
-            const std::u16string shown = DateTimeText(std::bit_cast<double>(ReadU64(bytes)));
-            if (IsNoValueText(shown))
+            char chars[20];
+            const std::string_view shown(chars, DateTimeTextChars(std::bit_cast<double>(ReadU64(bytes)), chars));
+            if (shown.empty() || shown == " ")
                 break;
             // Every text of a date has its ISO form; the other case is kept as the grid's.
             value.blankInGrid = false;
@@ -176,6 +177,15 @@ void ReadDataValueInto(MdbParent& reader, int col, RowCells& cells, int32_t page
 
     const bool present = cell.IsPresent();
     const int32_t length = cell.length;
+    if (type == COL_TEXT && reader.Generation() != 3 && present && length >= 0 && length <= MaxInlineBytes(reader)) {
+        // A Jet 4 text kept in the row, decoded straight into the value's reused room: the
+        // same text that FormatValue gives it.
+        value.kind = DataKind::Text;
+        AssignJet4Text(value.text, cell.data.get(), length);
+        value.blankInGrid = IsBlankCellText(value.text);
+        reader.FreeBuffer(cell.data);
+        return;
+    }
     std::u16string text = reader.FormatValue(col, cells, page, FORMAT_EXPORT);
     value.blankInGrid = IsBlankCellText(text);
     // FormatValue re-types a column of an unknown type code to Text.

@@ -106,6 +106,11 @@ void AppendCurrencyText(std::string& out, const uint8_t* bytes)
     AppendCurrencyTo(out, bytes);
 }
 
+void AppendCurrencyText(std::u16string& out, const uint8_t* bytes)
+{
+    AppendCurrencyTo(out, bytes);
+}
+
 std::u16string DecimalText(const uint8_t* bytes, int scale)
 {
     std::u16string out;

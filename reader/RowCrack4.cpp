@@ -15,20 +15,27 @@
 
 RowCells Mdb_Info::CrackRow(int64_t start, int64_t end)
 {
+    RowCells cells;
+    CrackRowInto(start, end, cells);
+    return cells;
+}
+
+bool Mdb_Info::CrackRowInto(int64_t start, int64_t end, RowCells& cells)
+{
     const std::vector<ColumnDef>& columns = m_columns4;
     m_crackRefusal = CrackRefusal::None;
     const size_t count = TdefColumnCount();
     if (count == 0 || count > 255 || count > columns.size())
-        return RefuseRow(CrackRefusal::NoColumns);
+        return RefuseRow(CrackRefusal::NoColumns, cells);
     if (start < 0 || start >= kJet4Format.pageSize)
-        return RefuseRow(CrackRefusal::StartOffPage);
+        return RefuseRow(CrackRefusal::StartOffPage, cells);
     if (!ReadPage(m_nCurrentPage))
-        return RefuseRow(CrackRefusal::PageUnreadable);
+        return RefuseRow(CrackRefusal::PageUnreadable, cells);
     const uint8_t* page = m_pPageBuffer.get();
     const int64_t S = start;
     const int64_t E = end;
 
-    RowCells cells(count);
+    ResetCells(cells, count);
     size_t varColumns = 0;
 
     const uint16_t rowCols = PageU16(page, kJet4Format.pageSize, S);
@@ -58,11 +65,11 @@ RowCells Mdb_Info::CrackRow(int64_t start, int64_t end)
     if (varColumns > 0) {
         const int64_t countPos = E - maskSize - 1;
         if (countPos <= 0 || countPos >= kJet4Format.pageSize)
-            return cells;
+            return true;
         rowVarCols = page[countPos];
         const int64_t eodPos = E - maskSize - 3 - 2 * rowVarCols;
         if (eodPos <= 0 || eodPos > kJet4Format.pageSize)
-            return cells;
+            return true;
     }
 
     // Fixed-length values: every column that the row stores, null or not, at its fixed offset.
@@ -112,5 +119,5 @@ RowCells Mdb_Info::CrackRow(int64_t start, int64_t end)
             cell.length = 0;
         }
     }
-    return cells;
+    return true;
 }

@@ -1,0 +1,42 @@
+#pragma once
+// The bytes of one value cell: a copy of the value followed by zero bytes of padding, in a
+// block that keeps its room when the cell is emptied or filled again. A walk that reuses one
+// row of cells for every row of a table then makes no heap block per cell; a cell that held
+// a long value (a memo or an OLE object loaded whole) gives a large block back when it is
+// emptied, so that what a row of cells keeps stays small.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class CCellBytes {
+public:
+    // The most bytes of room that an emptied cell keeps: a value of a row with its padding
+    // fits, a long value loaded whole does not.
+    static constexpr size_t kKeptRoom = 8192;
+
+    CCellBytes() = default;
+    CCellBytes(CCellBytes&&) noexcept = default;
+    CCellBytes& operator=(CCellBytes&&) noexcept = default;
+    CCellBytes(const CCellBytes&) = delete;
+    CCellBytes& operator=(const CCellBytes&) = delete;
+
+    // The value's first byte; null when the cell holds no bytes.
+    uint8_t* get() const { return m_bHeld ? m_pBlock.get() : nullptr; }
+    explicit operator bool() const { return m_bHeld; }
+    bool operator==(std::nullptr_t) const { return !m_bHeld; }
+    uint8_t& operator[](size_t index) const { return m_pBlock[index]; }
+
+    // Holds no bytes any more; the room stays unless it is larger than kKeptRoom.
+    void reset();
+    // Holds `count` bytes copied from `src` followed by `padding` zero bytes (count below 0
+    // counts as 0). The block is reused when it has the room.
+    void Assign(const uint8_t* src, int32_t count, int32_t padding);
+    // Bytes of room of the block, held or not.
+    size_t Room() const { return m_nRoom; }
+
+private:
+    std::unique_ptr<uint8_t[]> m_pBlock;
+    size_t m_nRoom = 0;
+    bool m_bHeld = false;
+};
