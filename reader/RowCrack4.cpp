@@ -35,7 +35,7 @@ bool Mdb_Info::CrackRowInto(int64_t start, int64_t end, RowCells& cells)
     const int64_t S = start;
     const int64_t E = end;
 
-    ResetCells(cells, count);
+    cells.resize(count);
     size_t varColumns = 0;
 
     const uint16_t rowCols = PageU16(page, kJet4Format.pageSize, S);
@@ -45,6 +45,7 @@ bool Mdb_Info::CrackRowInto(int64_t start, int64_t end, RowCells& cells)
     for (size_t j = 0; j < count; ++j) {
         const ColumnDef& column = columns[j];
         RowCell& cell = cells[j];
+        cell.Clear();
         cell.columnIndex = static_cast<uint16_t>(j);
         cell.fixedFlag = column.IsFixed() ? 1 : 0;
         const uint16_t number = column.ColumnNumber();
@@ -72,31 +73,26 @@ bool Mdb_Info::CrackRowInto(int64_t start, int64_t end, RowCells& cells)
             return true;
     }
 
-    // Fixed-length values: every column that the row stores, null or not, at its fixed offset.
-    for (size_t j = 0; j < count; ++j) {
-        if (!cells[j].fixedFlag)
-            continue;
-        RowCell& cell = cells[j];
-        if (columns[j].ColumnNumber() < rowCols) {
-            const uint16_t fixedOffset = columns[j].FixedOffset();
-            cell.length = columns[j].Length();
-            cell.pageOffset = static_cast<int32_t>(S + fixedOffset);
-            cell.data.reset();
-            if (cell.length > 0)
-                TakeValueBytes(cell, page, kJet4Format.pageSize, S + 2 + fixedOffset, cell.length, 2);
-        } else {
-            NotStored(cell);
-        }
-    }
-
-    // Variable-length values, located through their variable-column index.
     const int64_t base = E - maskSize - 3;  // position of off[0]
-    for (size_t j = 0; j < count && varColumns > 0; ++j) {
-        if (cells[j].fixedFlag)
-            continue;
+    for (size_t j = 0; j < count; ++j) {
         RowCell& cell = cells[j];
-        const uint16_t k = columns[j].VarIndex();
-        if (columns[j].ColumnNumber() >= rowCols || (k != 255 && k >= rowVarCols)) {
+        const ColumnDef& column = columns[j];
+        if (cell.fixedFlag) {
+            // A fixed-length value: every column that the row stores, null or not, at its
+            // fixed offset.
+            if (column.ColumnNumber() < rowCols) {
+                const uint16_t fixedOffset = column.FixedOffset();
+                cell.pageOffset = static_cast<int32_t>(S + fixedOffset);
+                if (cell.length > 0)
+                    TakeValueBytes(cell, page, kJet4Format.pageSize, S + 2 + fixedOffset, cell.length, 2);
+            } else {
+                NotStored(cell);
+            }
+            continue;
+        }
+        // A variable-length value, located through its variable-column index.
+        const uint16_t k = column.VarIndex();
+        if (column.ColumnNumber() >= rowCols || (k != 255 && k >= rowVarCols)) {
             NotStored(cell);
             continue;
         }
@@ -115,7 +111,6 @@ bool Mdb_Info::CrackRowInto(int64_t start, int64_t end, RowCells& cells)
             if (from < kJet4Format.pageSize && from + length < kJet4Format.pageSize)
                 cell.TakeBytes(page + from, cell.length, 2);
         } else {
-            cell.data.reset();
             cell.length = 0;
         }
     }
