@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
 class CCellBytes {
@@ -37,25 +36,11 @@ public:
     }
     // Holds `count` bytes copied from `src` followed by `padding` zero bytes (count below 0
     // counts as 0). The block is reused when it has the room.
-    void Assign(const uint8_t* src, int32_t count, int32_t padding)
-    {
-        const size_t bytes = count > 0 ? static_cast<size_t>(count) : 0;
-        const size_t zeros = padding > 0 ? static_cast<size_t>(padding) : 0;
-        // At least one byte, so that a held value of no bytes still has a block to point at.
-        const size_t need = bytes + zeros > 0 ? bytes + zeros : 1;
-        if (need > m_nRoom)
-            Grow(need);
-        if (bytes > 0)
-            std::memcpy(m_pBlock.get(), src, bytes);
-        std::memset(m_pBlock.get() + bytes, 0, need - bytes);
-        m_bHeld = true;
-    }
+    void Assign(const uint8_t* src, int32_t count, int32_t padding);
     // Bytes of room of the block, held or not.
     size_t Room() const { return m_nRoom; }
 
 private:
-    // A block of at least `need` bytes in place of the present one (whose bytes are dropped).
-    void Grow(size_t need);
     void Release();
 
     std::unique_ptr<uint8_t[]> m_pBlock;
