@@ -36,9 +36,12 @@ bool AssignIsoDateTime(std::u16string& out, std::string_view shown)
     } else {
         return false;
     }
-    const char iso[19] = {date[6], date[7], date[8], date[9], '-',     date[0], date[1], '-',     date[3], date[4],
-                          ' ',     time[0], time[1], time[2], time[3], time[4], time[5], time[6], time[7]};
-    out.assign(iso, iso + sizeof iso);
+    const char order[19] = {date[6], date[7], date[8], date[9], '-',     date[0], date[1], '-',     date[3], date[4],
+                            ' ',     time[0], time[1], time[2], time[3], time[4], time[5], time[6], time[7]};
+    char16_t iso[19];
+    for (size_t i = 0; i < 19; ++i)
+        iso[i] = static_cast<unsigned char>(order[i]);
+    out.assign(iso, 19);
     return true;
 }
 
@@ -155,37 +158,16 @@ bool ReadFixedValue(MdbParent& reader, int type, RowCell& cell, DataValue& value
     return true;
 }
 
-}  // namespace
-
-void ReadDataValueInto(MdbParent& reader, int col, RowCells& cells, int32_t page, DataValue& value)
+// The value of a cell whose type takes its text from FormatValue (Decimal, binary, OLE, GUID,
+// memo, Jet 3 texts, texts longer than a row holds, complex and unknown columns). Kept apart
+// from the numbers, dates and short texts that make up most cells, which it would slow down.
+[[gnu::noinline]] void ReadFormattedValue(MdbParent& reader, int col, int type, RowCells& cells, int32_t page,
+                                          DataValue& value)
 {
-    value.kind = DataKind::Null;
-    value.integer = 0;
-    value.real = 0;
-    value.text.clear();
-    value.bytes.clear();
-    value.blankInGrid = true;
     const std::vector<ColumnDef>& columns = reader.Columns();
-    if (col < 0 || static_cast<size_t>(col) >= columns.size() || static_cast<size_t>(col) >= cells.size())
-        return;
-    const int type = static_cast<int8_t>(columns[static_cast<size_t>(col)].TypeCode());
     RowCell& cell = cells[static_cast<size_t>(col)];
-    if (reader.Generation() == 3 && !cell.data && type != COL_BOOLEAN)
-        return;
-    if (ReadFixedValue(reader, type, cell, value))
-        return;
-
     const bool present = cell.IsPresent();
     const int32_t length = cell.length;
-    if (type == COL_TEXT && reader.Generation() != 3 && present && length >= 0 && length <= MaxInlineBytes(reader)) {
-        // A Jet 4 text kept in the row, decoded straight into the value's reused room: the
-        // same text that FormatValue gives it.
-        value.kind = DataKind::Text;
-        AssignJet4Text(value.text, cell.data.get(), length);
-        value.blankInGrid = IsBlankCellText(value.text);
-        reader.FreeBuffer(cell.data);
-        return;
-    }
     std::u16string text = reader.FormatValue(col, cells, page, FORMAT_EXPORT);
     value.blankInGrid = IsBlankCellText(text);
     // FormatValue re-types a column of an unknown type code to Text.
@@ -238,6 +220,40 @@ void ReadDataValueInto(MdbParent& reader, int col, RowCells& cells, int32_t page
         }
         break;
     }
+}
+
+}  // namespace
+
+void ReadDataValueInto(MdbParent& reader, int col, RowCells& cells, int32_t page, DataValue& value)
+{
+    value.kind = DataKind::Null;
+    value.integer = 0;
+    value.real = 0;
+    value.text.clear();
+    value.bytes.clear();
+    value.blankInGrid = true;
+    const std::vector<ColumnDef>& columns = reader.Columns();
+    if (col < 0 || static_cast<size_t>(col) >= columns.size() || static_cast<size_t>(col) >= cells.size())
+        return;
+    const int type = static_cast<int8_t>(columns[static_cast<size_t>(col)].TypeCode());
+    RowCell& cell = cells[static_cast<size_t>(col)];
+    if (reader.Generation() == 3 && !cell.data && type != COL_BOOLEAN)
+        return;
+    if (ReadFixedValue(reader, type, cell, value))
+        return;
+
+    const bool present = cell.IsPresent();
+    const int32_t length = cell.length;
+    if (type == COL_TEXT && reader.Generation() != 3 && present && length >= 0 && length <= MaxInlineBytes(reader)) {
+        // A Jet 4 text kept in the row, decoded straight into the value's reused room: the
+        // same text that FormatValue gives it.
+        value.kind = DataKind::Text;
+        AssignJet4Text(value.text, cell.data.get(), length);
+        value.blankInGrid = IsBlankCellText(value.text);
+        reader.FreeBuffer(cell.data);
+        return;
+    }
+    ReadFormattedValue(reader, col, type, cells, page, value);
 }
 
 std::u16string DataValueText(const DataValue& value)
