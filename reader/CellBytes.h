@@ -16,8 +16,24 @@ public:
     static constexpr size_t kKeptRoom = 8192;
 
     CCellBytes() = default;
-    CCellBytes(CCellBytes&&) noexcept = default;
-    CCellBytes& operator=(CCellBytes&&) noexcept = default;
+    // A cell moved from holds no bytes and no room.
+    CCellBytes(CCellBytes&& other) noexcept
+        : m_pBlock(std::move(other.m_pBlock)), m_nRoom(other.m_nRoom), m_bHeld(other.m_bHeld)
+    {
+        other.m_nRoom = 0;
+        other.m_bHeld = false;
+    }
+    CCellBytes& operator=(CCellBytes&& other) noexcept
+    {
+        if (this != &other) {
+            m_pBlock = std::move(other.m_pBlock);
+            m_nRoom = other.m_nRoom;
+            m_bHeld = other.m_bHeld;
+            other.m_nRoom = 0;
+            other.m_bHeld = false;
+        }
+        return *this;
+    }
     CCellBytes(const CCellBytes&) = delete;
     CCellBytes& operator=(const CCellBytes&) = delete;
 

@@ -44,6 +44,21 @@ TEST(CellReuse, RefilledBlockHoldsTheValueAndZeroedPadding)
     EXPECT_EQ(bytes[1], 0);
 }
 
+TEST(CellReuse, MovedFromBlockTakesNewBytes)
+{
+    CCellBytes bytes;
+    const uint8_t value[4] = {9, 8, 7, 6};
+    bytes.Assign(value, 4, 2);
+    CCellBytes taken(std::move(bytes));
+    EXPECT_EQ(taken[0], 9);
+    EXPECT_FALSE(bytes);
+    EXPECT_EQ(bytes.Room(), 0u);
+    bytes.Assign(value + 1, 3, 2);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes[0], 8);
+    EXPECT_EQ(bytes[3], 0);
+}
+
 TEST(CellReuse, LongValueBlockIsGivenBack)
 {
     const std::vector<uint8_t> object(3 * CCellBytes::kKeptRoom, 0x5A);
