@@ -4,7 +4,7 @@
 
 // Out of line on purpose: the library's copy of a few bytes is quicker than the string
 // instructions that an inlined copy of unknown length may become.
-void CCellBytes::Assign(const uint8_t* src, int32_t count, int32_t padding)
+void CCellBytes::AssignAny(const uint8_t* src, int32_t count, int32_t padding)
 {
     const size_t bytes = count > 0 ? static_cast<size_t>(count) : 0;
     const size_t zeros = padding > 0 ? static_cast<size_t>(padding) : 0;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 class CCellBytes {
@@ -52,11 +53,40 @@ public:
     }
     // Holds `count` bytes copied from `src` followed by `padding` zero bytes (count below 0
     // counts as 0). The block is reused when it has the room.
-    void Assign(const uint8_t* src, int32_t count, int32_t padding);
+    void Assign(const uint8_t* src, int32_t count, int32_t padding)
+    {
+        // A fixed-length value (1, 2, 4 or 8 bytes) with a few bytes of padding into a block
+        // that has the room: single moves of known size, the padding as eight zeros (the bytes
+        // beyond the padding belong to no value).
+        if (padding >= 0 && padding <= 8 && m_nRoom >= 16 && (count == 1 || count == 2 || count == 4 || count == 8)) {
+            uint8_t* const block = m_pBlock.get();
+            switch (count) {
+            case 1:
+                block[0] = src[0];
+                break;
+            case 2:
+                std::memcpy(block, src, 2);
+                break;
+            case 4:
+                std::memcpy(block, src, 4);
+                break;
+            default:
+                std::memcpy(block, src, 8);
+                break;
+            }
+            const uint64_t zeros = 0;
+            std::memcpy(block + count, &zeros, 8);
+            m_bHeld = true;
+            return;
+        }
+        AssignAny(src, count, padding);
+    }
     // Bytes of room of the block, held or not.
     size_t Room() const { return m_nRoom; }
 
 private:
+    // Assign for every other value, and the first into a block without room.
+    void AssignAny(const uint8_t* src, int32_t count, int32_t padding);
     void Release();
 
     std::unique_ptr<uint8_t[]> m_pBlock;
