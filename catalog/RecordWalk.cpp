@@ -97,10 +97,11 @@ int64_t CFrameCore::LoadTable(const TableLoad& load)
             return take(load.place(place, page, slot, statusOf(place.deleted, place.orphaned)));
         }, load.firstPageDone);
     } else if (load.cells) {
+        // One array of cells for every row: its cells keep their blocks from row to row.
+        RowCells cells;
         WalkTableSlots(load.page, [&](int slot, int32_t page) {
-            RowCells cells = reader.GetRow(slot);
-            if (cells.empty())
-                return true;  // the cells go with the array
+            if (!reader.GetRowInto(slot, cells))
+                return true;
             const bool deleted = cells[0].rowDeleted != 0;
             bool orphaned = cells[0].rowOrphaned != 0;
             if (!filter.Admit(page, slot, deleted, orphaned, load.includeDeleted))

@@ -22,23 +22,26 @@ int32_t MaxInlineBytes(const MdbParent& reader)
 
 // "MM/DD/YYYY", "HH:MM:SS" (a time on 30 December 1899) or "MM/DD/YYYY HH:MM:SS" as
 // "YYYY-MM-DD HH:MM:SS" in `out`; false (and `out` untouched) for any other text.
-bool AssignIsoDateTime(std::u16string& out, std::u16string_view shown)
+bool AssignIsoDateTime(std::u16string& out, std::string_view shown)
 {
-    std::u16string_view date = u"12/30/1899";
-    std::u16string_view time = u"00:00:00";
-    if (shown.size() == 8 && shown[2] == u':') {
+    std::string_view date = "12/30/1899";
+    std::string_view time = "00:00:00";
+    if (shown.size() == 8 && shown[2] == ':') {
         time = shown;
-    } else if ((shown.size() == 10 || (shown.size() == 19 && shown[10] == u' ')) && shown[2] == u'/' &&
-               shown[5] == u'/') {
+    } else if ((shown.size() == 10 || (shown.size() == 19 && shown[10] == ' ')) && shown[2] == '/' &&
+               shown[5] == '/') {
         date = shown.substr(0, 10);
         if (shown.size() == 19)
             time = shown.substr(11, 8);
     } else {
         return false;
     }
-    out.clear();
-    out.append(date.substr(6, 4)).append(1, u'-').append(date.substr(0, 2)).append(1, u'-');
-    out.append(date.substr(3, 2)).append(1, u' ').append(time);
+    const char order[19] = {date[6], date[7], date[8], date[9], '-',     date[0], date[1], '-',     date[3], date[4],
+                            ' ',     time[0], time[1], time[2], time[3], time[4], time[5], time[6], time[7]};
+    char16_t iso[19];
+    for (size_t i = 0; i < 19; ++i)
+        iso[i] = static_cast<unsigned char>(order[i]);
+    out.assign(iso, 19);
     return true;
 }
 
@@ -130,13 +133,14 @@ bool ReadFixedValue(MdbParent& reader, int type, RowCell& cell, DataValue& value
     case COL_CURRENCY:
         if (present && length == 8) {
             value.kind = DataKind::Decimal;
-            value.text = CurrencyText(bytes);
+            AppendCurrencyText(value.text, bytes);
         }
         break;
     case COL_DATETIME:
         if (present && length == 8) {
-            const std::u16string shown = DateTimeText(std::bit_cast<double>(ReadU64(bytes)));
-            if (IsNoValueText(shown))
+            char chars[20];
+            const std::string_view shown(chars, DateTimeTextChars(std::bit_cast<double>(ReadU64(bytes)), chars));
+            if (shown.empty() || shown == " ")
                 break;
             // Every text of a date has its ISO form; the other case is kept as the grid's.
             value.blankInGrid = false;
@@ -154,26 +158,14 @@ bool ReadFixedValue(MdbParent& reader, int type, RowCell& cell, DataValue& value
     return true;
 }
 
-}  // namespace
-
-void ReadDataValueInto(MdbParent& reader, int col, RowCells& cells, int32_t page, DataValue& value)
+// The value of a cell whose type takes its text from FormatValue (Decimal, binary, OLE, GUID,
+// memo, Jet 3 texts, texts longer than a row holds, complex and unknown columns). Kept apart
+// from the numbers, dates and short texts that make up most cells, which it would slow down.
+[[gnu::noinline]] void ReadFormattedValue(MdbParent& reader, int col, int type, RowCells& cells, int32_t page,
+                                          DataValue& value)
 {
-    value.kind = DataKind::Null;
-    value.integer = 0;
-    value.real = 0;
-    value.text.clear();
-    value.bytes.clear();
-    value.blankInGrid = true;
     const std::vector<ColumnDef>& columns = reader.Columns();
-    if (col < 0 || static_cast<size_t>(col) >= columns.size() || static_cast<size_t>(col) >= cells.size())
-        return;
-    const int type = static_cast<int8_t>(columns[static_cast<size_t>(col)].TypeCode());
     RowCell& cell = cells[static_cast<size_t>(col)];
-    if (reader.Generation() == 3 && !cell.data && type != COL_BOOLEAN)
-        return;
-    if (ReadFixedValue(reader, type, cell, value))
-        return;
-
     const bool present = cell.IsPresent();
     const int32_t length = cell.length;
     std::u16string text = reader.FormatValue(col, cells, page, FORMAT_EXPORT);
@@ -228,6 +220,40 @@ void ReadDataValueInto(MdbParent& reader, int col, RowCells& cells, int32_t page
         }
         break;
     }
+}
+
+}  // namespace
+
+void ReadDataValueInto(MdbParent& reader, int col, RowCells& cells, int32_t page, DataValue& value)
+{
+    value.kind = DataKind::Null;
+    value.integer = 0;
+    value.real = 0;
+    value.text.clear();
+    value.bytes.clear();
+    value.blankInGrid = true;
+    const std::vector<ColumnDef>& columns = reader.Columns();
+    if (col < 0 || static_cast<size_t>(col) >= columns.size() || static_cast<size_t>(col) >= cells.size())
+        return;
+    const int type = static_cast<int8_t>(columns[static_cast<size_t>(col)].TypeCode());
+    RowCell& cell = cells[static_cast<size_t>(col)];
+    if (reader.Generation() == 3 && !cell.data && type != COL_BOOLEAN)
+        return;
+    if (ReadFixedValue(reader, type, cell, value))
+        return;
+
+    const bool present = cell.IsPresent();
+    const int32_t length = cell.length;
+    if (type == COL_TEXT && reader.Generation() != 3 && present && length >= 0 && length <= MaxInlineBytes(reader)) {
+        // A Jet 4 text kept in the row, decoded straight into the value's reused room: the
+        // same text that FormatValue gives it.
+        value.kind = DataKind::Text;
+        AssignJet4Text(value.text, cell.data.get(), length);
+        value.blankInGrid = IsBlankCellText(value.text);
+        reader.FreeBuffer(cell.data);
+        return;
+    }
+    ReadFormattedValue(reader, col, type, cells, page, value);
 }
 
 std::u16string DataValueText(const DataValue& value)

@@ -100,6 +100,11 @@ std::u16string DateTimeText(double value)
     return std::u16string(buffer, buffer + length);
 }
 
+size_t DateTimeTextChars(double value, char* buffer)
+{
+    return DateTimeChars(value, buffer);
+}
+
 void AppendDateTimeText(std::string& out, double value)
 {
     char buffer[20];

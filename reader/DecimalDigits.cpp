@@ -4,6 +4,7 @@
 // through floating point, so their digits are worked out on integers.
 
 #include <algorithm>
+#include <iterator>
 
 #include "reader/ByteOrder.h"
 #include "reader/Mdb_Info.h"
@@ -53,13 +54,27 @@ void AppendScaledDigits(Text& out, const uint8_t* digits, int count, int scale)
     while (highest >= 0 && digits[highest] == 0)
         --highest;
     const int top = std::max(highest, scale);
-    out.reserve(out.size() + static_cast<size_t>(top) + 2);
+    // The text is put together here and appended at once; a scale beyond what any column
+    // holds goes digit by digit.
+    typename Text::value_type text[300];
+    if (top + 2 > static_cast<int>(std::size(text))) {
+        out.reserve(out.size() + static_cast<size_t>(top) + 2);
+        for (int place = top; place >= 0; --place) {
+            if (place == scale - 1)
+                out.push_back('.');
+            const uint8_t digit = place < count ? digits[place] : 0;
+            out.push_back(static_cast<typename Text::value_type>('0' + digit % 10));
+        }
+        return;
+    }
+    size_t length = 0;
     for (int place = top; place >= 0; --place) {
         if (place == scale - 1)
-            out.push_back('.');
+            text[length++] = '.';
         const uint8_t digit = place < count ? digits[place] : 0;
-        out.push_back(static_cast<typename Text::value_type>('0' + digit % 10));
+        text[length++] = static_cast<typename Text::value_type>('0' + digit % 10);
     }
+    out.append(text, length);
 }
 
 template <class Text>
@@ -67,10 +82,14 @@ void AppendCurrencyTo(Text& out, const uint8_t* bytes)
 {
     const uint64_t raw = ReadU64(bytes);
     const bool negative = (raw >> 63) != 0;
-    const uint64_t magnitude = negative ? ~raw + 1 : raw;
-    uint32_t words[2] = {static_cast<uint32_t>(magnitude), static_cast<uint32_t>(magnitude >> 32)};
+    // The magnitude is 2^63 at most: 19 digits, worked out on the 64-bit integer itself.
+    uint64_t magnitude = negative ? ~raw + 1 : raw;
     uint8_t digits[20];
-    const int count = MagnitudeDigits(words, 2, digits, 20);
+    int count = 0;
+    while (magnitude != 0) {
+        digits[count++] = static_cast<uint8_t>(magnitude % 10);
+        magnitude /= 10;
+    }
     if (negative)
         out.push_back('-');
     AppendScaledDigits(out, digits, count, 4);
@@ -102,6 +121,11 @@ std::u16string CurrencyText(const uint8_t* bytes)
 }
 
 void AppendCurrencyText(std::string& out, const uint8_t* bytes)
+{
+    AppendCurrencyTo(out, bytes);
+}
+
+void AppendCurrencyText(std::u16string& out, const uint8_t* bytes)
 {
     AppendCurrencyTo(out, bytes);
 }

@@ -9,6 +9,7 @@ public:
     ~Mdb3_Info() override;
 
     RowCells CrackRow(int64_t start, int64_t end) override;
+    bool CrackRowInto(int64_t start, int64_t end, RowCells& cells) override;
     bool LoadCatalogLayout() override;
     bool IsNarrowText(int col, const RowCells& cells) override;
     std::u16string ReadMemoRow(RowCells& cells, int col, uint16_t flags, uint32_t lvalPage,

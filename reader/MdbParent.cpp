@@ -322,6 +322,14 @@ bool MdbParent::FreeBuffer(std::unique_ptr<uint8_t[]>& buffer)
     return true;
 }
 
+bool MdbParent::FreeBuffer(CCellBytes& bytes)
+{
+    if (!bytes)
+        return false;
+    bytes.reset();
+    return true;
+}
+
 bool MdbParent::BytesEqual(const uint8_t* a, const uint8_t* b, size_t count)
 {
     for (size_t i = 0; i < count; ++i)

@@ -87,12 +87,19 @@ public:
     // Releases a block that the reader handed out; false for a null block. Blocks are owned
     // by their holders, so forgetting this call leaks nothing.
     virtual bool FreeBuffer(std::unique_ptr<uint8_t[]>& buffer);
+    // The same for the bytes of a cell: the cell holds none afterwards, its block keeps its
+    // room for the next value.
+    bool FreeBuffer(CCellBytes& bytes);
     virtual uint16_t GetPageRowCount(int64_t page);
     virtual int FindTypeColumn(int32_t page);
     // Reads page `page` into the page buffer (decoding an encoded page).
     virtual bool ReadPage(int64_t page);
     virtual uint64_t CountTableRows(int32_t table);
     virtual int FindColumn(int32_t page, const std::u16string& name);
+    // CrackRow and GetRow into `cells`, whose cells and blocks are reused from row to row; false
+    // (and `cells` empty) where those give no cells. A walk over many rows keeps one array.
+    virtual bool CrackRowInto(int64_t start, int64_t end, RowCells& cells);
+    virtual bool GetRowInto(int slot, RowCells& cells);
 
     // ---- helpers of the interface ----
     int Generation() const { return m_nGeneration; }
@@ -220,6 +227,20 @@ protected:
     {
         m_crackRefusal = refusal;
         return {};
+    }
+    bool RefuseRow(CrackRefusal refusal, RowCells& cells)
+    {
+        m_crackRefusal = refusal;
+        cells.clear();
+        return false;
+    }
+    // The array of `count` cells of a row about to be cracked, each as a new cell, the blocks
+    // of those cells that were there before kept for reuse.
+    static void ResetCells(RowCells& cells, size_t count)
+    {
+        cells.resize(count);
+        for (RowCell& cell : cells)
+            cell.Clear();
     }
     // Forget which page the buffer holds (call after writing into the buffer).
     void InvalidatePageCache()

@@ -2,16 +2,6 @@
 
 #include <cstring>
 
-void RowCell::TakeBytes(const uint8_t* src, int32_t count, int32_t padding)
-{
-    data.reset();
-    if (count < 0)
-        count = 0;
-    data = std::make_unique<uint8_t[]>(static_cast<size_t>(count) + static_cast<size_t>(padding));
-    if (count > 0)
-        std::memcpy(data.get(), src, static_cast<size_t>(count));
-}
-
 int32_t TextToInt(const std::u16string& text)
 {
     size_t i = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "reader/ByteOrder.h"
+#include "reader/CellBytes.h"
 #include "reader/JetFormat.h"
 #include "reader/LongValueRef.h"
 
@@ -126,9 +127,9 @@ struct CatalogEntry {
 
 // One value cell of a cracked row. The cell owns a copy of the value's bytes followed by
 // two zero bytes of padding (the text decoders rely on them to end a text); data is null
-// when no bytes were taken.
+// when no bytes were taken. A cell filled again keeps the room of its block.
 struct RowCell {
-    std::unique_ptr<uint8_t[]> data;
+    CCellBytes data;
     int32_t length = 0;
     uint8_t nullFlag = 0;
     uint8_t fixedFlag = 0;
@@ -143,7 +144,19 @@ struct RowCell {
     bool IsPresent() const { return data != nullptr && nullFlag == 0; }
     // Replaces the cell's bytes by a zeroed block of length + padding bytes holding a
     // copy of the first `length` bytes of `src`.
-    void TakeBytes(const uint8_t* src, int32_t count, int32_t padding = 2);
+    void TakeBytes(const uint8_t* src, int32_t count, int32_t padding = 2) { data.Assign(src, count, padding); }
+    // Back to a cell of no value, as a new one, keeping the room of its block.
+    void Clear()
+    {
+        data.reset();
+        length = 0;
+        nullFlag = 0;
+        fixedFlag = 0;
+        pageOffset = 0;
+        columnIndex = 0;
+        rowDeleted = 0;
+        rowOrphaned = 0;
+    }
 };
 
 // Where a row lies on its data page (page offsets of its first and last byte) and what the

@@ -16,28 +16,35 @@
 
 RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
 {
+    RowCells cells;
+    CrackRowInto(start, end, cells);
+    return cells;
+}
+
+bool Mdb3_Info::CrackRowInto(int64_t start, int64_t end, RowCells& cells)
+{
     const std::vector<ColumnDef>& columns = m_columns3;
     m_crackRefusal = CrackRefusal::None;
     const size_t count = TdefColumnCount();
     if (count == 0 || count > 255 || count > columns.size())
-        return RefuseRow(CrackRefusal::NoColumns);
+        return RefuseRow(CrackRefusal::NoColumns, cells);
     if (start < 0 || start == kJet3Format.pageSize)
-        return RefuseRow(CrackRefusal::StartOffPage);
+        return RefuseRow(CrackRefusal::StartOffPage, cells);
     if (start > kJet3Format.pageSize)
         start %= kJet3Format.pageSize;
     if (!ReadPage(m_nCurrentPage))
-        return RefuseRow(CrackRefusal::PageUnreadable);
+        return RefuseRow(CrackRefusal::PageUnreadable, cells);
     const uint8_t* page = m_pPageBuffer.get();
     int64_t S = start;
     const int64_t E = end;
 
     const uint8_t rowCols = page[S];
     if (rowCols == 0)
-        return RefuseRow(CrackRefusal::NoColumnCount);
+        return RefuseRow(CrackRefusal::NoColumnCount, cells);
     const int64_t maskSize = (static_cast<int64_t>(rowCols) - 1) / 8 + 1;
     const int64_t maskStart = E - maskSize + 1;
     if (maskStart < 0 || maskStart > kJet3Format.pageSize)
-        return RefuseRow(CrackRefusal::MaskOffPage);
+        return RefuseRow(CrackRefusal::MaskOffPage, cells);
 
     size_t varColumns = 0;
     for (size_t j = 0; j < count; ++j)
@@ -48,14 +55,14 @@ RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
     const int64_t countPos = E - maskSize;
     if (varColumns > 0) {
         if (countPos < 0 || countPos >= kJet3Format.pageSize)
-            return RefuseRow(CrackRefusal::VariableOffsetsOffPage);
+            return RefuseRow(CrackRefusal::VariableOffsetsOffPage, cells);
         rowVarCols = page[countPos];
         const int64_t varArea = countPos - 1 - rowVarCols;
         if (varArea < 0 || varArea > kJet3Format.pageSize)
-            return RefuseRow(CrackRefusal::VariableOffsetsOffPage);
+            return RefuseRow(CrackRefusal::VariableOffsetsOffPage, cells);
     }
 
-    RowCells cells(count);
+    ResetCells(cells, count);
     int64_t fixedEnd = 1;  // end of the fixed area, relative to S
     for (size_t j = 0; j < count; ++j) {
         const ColumnDef& column = columns[j];
@@ -90,7 +97,7 @@ RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
         }
     }
     if (varColumns == 0)
-        return cells;
+        return true;
 
     // Segment bytes: one per 256-byte boundary crossed. Their number is worked out from the
     // row's length and, for a fixed area of 256 bytes or more, from the fixed area's end.
@@ -113,11 +120,11 @@ RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
     int64_t P = E - maskSize - jumps - 1;  // the first variable offset
     auto onPage = [](int64_t at) { return at >= 0 && at < kJet3Format.pageSize; };
     if (!onPage(P))
-        return cells;
+        return true;
     if (page[P] == 0xFF) {
         --P;
         if (!onPage(P))
-            return cells;
+            return true;
     }
     int64_t cur = page[P];
     if (cur == 0 && rowVarCols != 0) {
@@ -125,18 +132,18 @@ RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
         do {
             --P;
             if (!onPage(P))
-                return cells;
+                return true;
             cur = page[P];
         } while (cur == 0 || cur == 0xFF);
         if (S != pos) {
             --P;
             if (!onPage(P))
-                return cells;
+                return true;
             cur = page[P];
         }
     }
     if (!onPage(P - rowVarCols))
-        return cells;
+        return true;
     const int64_t eod = page[P - rowVarCols];
 
     int64_t v = 0;
@@ -161,5 +168,5 @@ RowCells Mdb3_Info::CrackRow(int64_t start, int64_t end)
             cell.TakeBytes(page + S + cur, cell.length, 2);
         cur += length;
     }
-    return cells;
+    return true;
 }

@@ -15,20 +15,27 @@
 
 RowCells Mdb_Info::CrackRow(int64_t start, int64_t end)
 {
+    RowCells cells;
+    CrackRowInto(start, end, cells);
+    return cells;
+}
+
+bool Mdb_Info::CrackRowInto(int64_t start, int64_t end, RowCells& cells)
+{
     const std::vector<ColumnDef>& columns = m_columns4;
     m_crackRefusal = CrackRefusal::None;
     const size_t count = TdefColumnCount();
     if (count == 0 || count > 255 || count > columns.size())
-        return RefuseRow(CrackRefusal::NoColumns);
+        return RefuseRow(CrackRefusal::NoColumns, cells);
     if (start < 0 || start >= kJet4Format.pageSize)
-        return RefuseRow(CrackRefusal::StartOffPage);
+        return RefuseRow(CrackRefusal::StartOffPage, cells);
     if (!ReadPage(m_nCurrentPage))
-        return RefuseRow(CrackRefusal::PageUnreadable);
+        return RefuseRow(CrackRefusal::PageUnreadable, cells);
     const uint8_t* page = m_pPageBuffer.get();
     const int64_t S = start;
     const int64_t E = end;
 
-    RowCells cells(count);
+    cells.resize(count);
     size_t varColumns = 0;
 
     const uint16_t rowCols = PageU16(page, kJet4Format.pageSize, S);
@@ -38,6 +45,7 @@ RowCells Mdb_Info::CrackRow(int64_t start, int64_t end)
     for (size_t j = 0; j < count; ++j) {
         const ColumnDef& column = columns[j];
         RowCell& cell = cells[j];
+        cell.Clear();
         cell.columnIndex = static_cast<uint16_t>(j);
         cell.fixedFlag = column.IsFixed() ? 1 : 0;
         const uint16_t number = column.ColumnNumber();
@@ -58,38 +66,33 @@ RowCells Mdb_Info::CrackRow(int64_t start, int64_t end)
     if (varColumns > 0) {
         const int64_t countPos = E - maskSize - 1;
         if (countPos <= 0 || countPos >= kJet4Format.pageSize)
-            return cells;
+            return true;
         rowVarCols = page[countPos];
         const int64_t eodPos = E - maskSize - 3 - 2 * rowVarCols;
         if (eodPos <= 0 || eodPos > kJet4Format.pageSize)
-            return cells;
+            return true;
     }
 
-    // Fixed-length values: every column that the row stores, null or not, at its fixed offset.
-    for (size_t j = 0; j < count; ++j) {
-        if (!cells[j].fixedFlag)
-            continue;
-        RowCell& cell = cells[j];
-        if (columns[j].ColumnNumber() < rowCols) {
-            const uint16_t fixedOffset = columns[j].FixedOffset();
-            cell.length = columns[j].Length();
-            cell.pageOffset = static_cast<int32_t>(S + fixedOffset);
-            cell.data.reset();
-            if (cell.length > 0)
-                TakeValueBytes(cell, page, kJet4Format.pageSize, S + 2 + fixedOffset, cell.length, 2);
-        } else {
-            NotStored(cell);
-        }
-    }
-
-    // Variable-length values, located through their variable-column index.
     const int64_t base = E - maskSize - 3;  // position of off[0]
-    for (size_t j = 0; j < count && varColumns > 0; ++j) {
-        if (cells[j].fixedFlag)
-            continue;
+    for (size_t j = 0; j < count; ++j) {
         RowCell& cell = cells[j];
-        const uint16_t k = columns[j].VarIndex();
-        if (columns[j].ColumnNumber() >= rowCols || (k != 255 && k >= rowVarCols)) {
+        const ColumnDef& column = columns[j];
+        if (cell.fixedFlag) {
+            // A fixed-length value: every column that the row stores, null or not, at its
+            // fixed offset.
+            if (column.ColumnNumber() < rowCols) {
+                const uint16_t fixedOffset = column.FixedOffset();
+                cell.pageOffset = static_cast<int32_t>(S + fixedOffset);
+                if (cell.length > 0)
+                    TakeValueBytes(cell, page, kJet4Format.pageSize, S + 2 + fixedOffset, cell.length, 2);
+            } else {
+                NotStored(cell);
+            }
+            continue;
+        }
+        // A variable-length value, located through its variable-column index.
+        const uint16_t k = column.VarIndex();
+        if (column.ColumnNumber() >= rowCols || (k != 255 && k >= rowVarCols)) {
             NotStored(cell);
             continue;
         }
@@ -108,9 +111,8 @@ RowCells Mdb_Info::CrackRow(int64_t start, int64_t end)
             if (from < kJet4Format.pageSize && from + length < kJet4Format.pageSize)
                 cell.TakeBytes(page + from, cell.length, 2);
         } else {
-            cell.data.reset();
             cell.length = 0;
         }
     }
-    return cells;
+    return true;
 }

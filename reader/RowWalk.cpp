@@ -88,13 +88,30 @@ bool MdbParent::FindRowPlace(int slot, RowPlace& place)
 
 RowCells MdbParent::GetRow(int slot)
 {
-    RowPlace place;
-    if (!FindRowPlace(slot, place))
-        return {};
-    RowCells cells = CrackRow(place.start, place.end);
-    if (!cells.empty() && place.deleted)
-        cells[0].rowDeleted = 1;
-    if (!cells.empty() && place.orphaned)
-        cells[0].rowOrphaned = 1;
+    RowCells cells;
+    GetRowInto(slot, cells);
     return cells;
+}
+
+bool MdbParent::GetRowInto(int slot, RowCells& cells)
+{
+    RowPlace place;
+    if (!FindRowPlace(slot, place)) {
+        cells.clear();
+        return false;
+    }
+    if (!CrackRowInto(place.start, place.end, cells))
+        return false;
+    if (place.deleted)
+        cells[0].rowDeleted = 1;
+    if (place.orphaned)
+        cells[0].rowOrphaned = 1;
+    return true;
+}
+
+bool MdbParent::CrackRowInto(int64_t start, int64_t end, RowCells& cells)
+{
+    // A reader that cracks only into new arrays.
+    cells = CrackRow(start, end);
+    return !cells.empty();
 }

@@ -26,13 +26,23 @@ std::u16string Mdb_Info::DecodeText(RowCells& cells, int col, int32_t)
     const RowCell& cell = cells[static_cast<size_t>(col)];
     if (cell.length < 0 || !cell.data)
         return u" ";
-    const uint8_t* bytes = cell.data.get();
-    if (HasCompressionMarker(cell))
-        return DecodeCompressedText(bytes + 2, cell.length - 2);
-
-    std::u16string out(static_cast<size_t>(cell.length + 1) / 2, u'\0');
-    out.resize(PlainTextUnits(bytes, cell.length, out.data()));
+    std::u16string out;
+    AssignJet4Text(out, cell.data.get(), cell.length);
     return out;
+}
+
+void AssignJet4Text(std::u16string& out, const uint8_t* bytes, int32_t count)
+{
+    out.clear();
+    if (bytes == nullptr || count <= 0)
+        return;
+    if (count >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        out.resize(static_cast<size_t>(count - 2));
+        out.resize(CompressedTextUnits(bytes + 2, count - 2, out.data()));
+        return;
+    }
+    out.resize(static_cast<size_t>(count + 1) / 2);
+    out.resize(PlainTextUnits(bytes, count, out.data()));
 }
 
 std::u16string Mdb_Info::DecodeCompressedText(const uint8_t* bytes, int n)

@@ -43,6 +43,7 @@ void AppendGuidText(std::string& out, const uint8_t* bytes);
 // The 8-byte two's complement currency value (units of 1/10000) as "-12.3456".
 std::u16string CurrencyText(const uint8_t* bytes);
 void AppendCurrencyText(std::string& out, const uint8_t* bytes);
+void AppendCurrencyText(std::u16string& out, const uint8_t* bytes);
 
 // The 17-byte Decimal value (sign byte, then four 32-bit little-endian words stored most
 // significant first) with `scale` digits after the point; " " for a magnitude of 10^28 or
@@ -55,6 +56,8 @@ void AppendDecimalText(std::string& out, const uint8_t* bytes, int scale);
 // value lies outside the years 0 to 9999 or its time rounds up to 24:00:00.
 std::u16string DateTimeText(double value);
 void AppendDateTimeText(std::string& out, double value);
+// The same text written into `buffer` (at least 20 bytes); returns its length.
+size_t DateTimeTextChars(double value, char* buffer);
 
 // Jet 4 text bytes as UTF-16 code units, written to `out`; returns the number of units.
 // Plain text is UTF-16LE up to the first zero unit, an odd last byte a unit of its own: at
@@ -62,3 +65,6 @@ void AppendDateTimeText(std::string& out, double value);
 // most n units. Neither reads beyond the value's own bytes.
 size_t PlainTextUnits(const uint8_t* bytes, int32_t count, char16_t* out);
 size_t CompressedTextUnits(const uint8_t* bytes, int n, char16_t* out);
+// The Jet 4 text value of `count` bytes (compressed when it starts with FF FE) into `out`,
+// whose room is reused.
+void AssignJet4Text(std::u16string& out, const uint8_t* bytes, int32_t count);

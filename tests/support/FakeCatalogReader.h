@@ -127,6 +127,12 @@ public:
         return cells;
     }
 
+    bool GetRowInto(int slot, RowCells& cells) override
+    {
+        cells = GetRow(slot);
+        return !cells.empty();
+    }
+
     std::u16string FormatValue(int col, RowCells& cells, int32_t, int) override
     {
         if (col < 0 || static_cast<size_t>(col) >= cells.size() || !cells[col].data)
