@@ -223,11 +223,6 @@ protected:
         m_tdefRefusal = refusal;
         return false;
     }
-    RowCells RefuseRow(CrackRefusal refusal)
-    {
-        m_crackRefusal = refusal;
-        return {};
-    }
     bool RefuseRow(CrackRefusal refusal, RowCells& cells)
     {
         m_crackRefusal = refusal;
