@@ -124,8 +124,10 @@ void ReadFlatRows(MdbParent& reader, const ComplexColumnLink& link, int32_t key,
 std::unique_ptr<MdbParent> OpenCellReader(const CRecordFormatter& formatter, const MdbParent& scanned)
 {
     std::unique_ptr<MdbParent> reader = formatter.OpenReader();
-    if (reader)
+    if (reader) {
         reader->m_pageOwners = scanned.m_pageOwners;
+        reader->m_pageRowCounts = scanned.m_pageRowCounts;
+    }
     return reader;
 }
 

@@ -182,6 +182,17 @@ bool CSqliteWriter::WriteRows(const std::vector<std::vector<DataValue>>& rows, s
         m_feedForms.resize(count * columns);
     const ExportTable& table = m_pSchema->tables[m_nTable];
     for (size_t i = 0; i < count; ++i) {
+        // The block was filled on the walking thread: its rows are asked for a few rows ahead
+        // (the row's array, then its values), so that this pass does not wait for each one.
+        if (i + 16 < count)
+            __builtin_prefetch(&rows[i + 16]);
+        if (i + 8 < count) {
+            const std::vector<DataValue>& ahead = rows[i + 8];
+            const char* from = reinterpret_cast<const char*>(ahead.data());
+            const char* to = reinterpret_cast<const char*>(ahead.data() + ahead.size());
+            for (const char* line = from; line < to; line += 64)
+                __builtin_prefetch(line);
+        }
         const std::vector<DataValue>& values = rows[i];
         if (IsDeletedRow(table, values)) {
             if (!WriteRow(values))

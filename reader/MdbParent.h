@@ -198,6 +198,9 @@ public:
     std::shared_ptr<std::vector<int32_t>> m_pTdefPages;
     uint32_t m_nEncodingKey = 0;
     std::vector<int32_t> m_pageOwners;
+    // Beside each page of m_pageOwners: the row count that its header gave when the page scan
+    // read it, so that a table's rows are counted without reading its pages again.
+    std::vector<uint16_t> m_pageRowCounts;
     std::vector<std::array<uint8_t, 28>> m_indexEntries4;
     std::vector<std::array<uint8_t, 20>> m_indexEntries3;
     std::vector<std::u16string> m_indexNames;

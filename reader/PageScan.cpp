@@ -46,6 +46,7 @@ private:
 std::shared_ptr<std::vector<int32_t>> MdbParent::ScanAllPages()
 {
     m_pageOwners.clear();
+    m_pageRowCounts.clear();
     ForgetUsageMap();
     ComputePageGeometry();
     m_nTdefCount = 0;
@@ -61,6 +62,7 @@ std::shared_ptr<std::vector<int32_t>> MdbParent::ScanAllPages()
     auto tdefPages = std::make_shared<std::vector<int32_t>>();
     tdefPages->reserve(static_cast<size_t>(std::min<uint64_t>(capacity, 1u << 20)));
     m_pageOwners.reserve(static_cast<size_t>(scanned));
+    m_pageRowCounts.reserve(static_cast<size_t>(scanned));
 
     SendProgress(WM_PROGRESS_RESET, 0, static_cast<int64_t>(scanned));
     const uint8_t* buffer = m_pPageBuffer.get();
@@ -77,9 +79,11 @@ std::shared_ptr<std::vector<int32_t>> MdbParent::ScanAllPages()
         SendProgress(WM_PROGRESS_SETPOS, i + progressBias, 0);
         if (i == 0 || holePage) {
             m_pageOwners.push_back(0);
+            m_pageRowCounts.push_back(0);
         } else {
             const PageType type = PageTypeOf(buffer);
             m_pageOwners.push_back(type == PageType::Data ? ReadI32(buffer + kPageOwnerAt) : 0);
+            m_pageRowCounts.push_back(PageRowCount(m_format, buffer));
             if (type == PageType::TableDefinition)
                 tdefPages->push_back(static_cast<int32_t>(i));
         }

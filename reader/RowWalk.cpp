@@ -23,9 +23,26 @@ bool MdbParent::GotoTablePage(int32_t table, int64_t ordinal)
 
 uint64_t MdbParent::CountTableRows(int32_t table)
 {
+    // The pages that a walk of the table visits (GotoTablePage), their row counts taken from
+    // the page scan where it read them: a table of a million rows is counted without reading
+    // its pages a second time. A page that the scan did not read is read for its count.
+    m_nPageCount = m_file.Length() / m_nPageSize;
+    m_nWalkTable = static_cast<uint32_t>(table);
     uint64_t total = 0;
-    for (int64_t n = 1; GotoTablePage(table, n); ++n)
-        total += m_nPageRows;
+    int32_t page = 0;
+    for (int64_t n = 1;; ++n) {
+        page = FindNextTablePage(table, static_cast<int>(n == 1 ? 1 : 2), page);
+        if (page < 0 || static_cast<uint64_t>(page) > m_nPageCount)
+            break;
+        const auto at = static_cast<size_t>(page);
+        if (at < m_pageRowCounts.size() && at < m_pageOwners.size() && m_pageOwners[at] == table) {
+            total += m_pageRowCounts[at];
+        } else {
+            m_nPageRows = GetPageRowCount(page);
+            total += m_nPageRows;
+        }
+    }
+    m_nCurrentPage = page;
     if (m_nGeneration == 3)
         m_nPageRows = 0;
     return total;

@@ -281,3 +281,24 @@ TEST(PageScan, EveryFixtureFindsTheObjectCatalog)
 }
 
 }  // namespace
+
+// A table's row count comes from the row counts that the page scan kept; it must be the count
+// that reading each of the table's pages gives, for every table of every bundled file.
+TEST(PageScan, TableRowCountsAreThoseOfTheTablesPages)
+{
+    for (const std::string& name : BundledDatabaseFiles()) {
+        SCOPED_TRACE(name);
+        auto reader = OpenReader(TestDataPath(name));
+        if (reader == nullptr)
+            continue;  // an encrypted copy needs its password
+        auto pages = reader->ScanAllPages();
+        ASSERT_NE(pages, nullptr);
+        ASSERT_EQ(reader->m_pageRowCounts.size(), reader->m_pageOwners.size());
+        for (const int32_t table : *pages) {
+            uint64_t read = 0;
+            for (int64_t n = 1; reader->GotoTablePage(table, n); ++n)
+                read += reader->GetPageRowCount(reader->m_nCurrentPage);
+            EXPECT_EQ(reader->CountTableRows(table), read) << "table " << table;
+        }
+    }
+}

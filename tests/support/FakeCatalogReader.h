@@ -102,6 +102,15 @@ public:
         return true;
     }
 
+    // The fake's pages are not those of a page scan: they are counted by walking them.
+    uint64_t CountTableRows(int32_t table) override
+    {
+        uint64_t total = 0;
+        for (int64_t n = 1; GotoTablePage(table, n); ++n)
+            total += m_nPageRows;
+        return total;
+    }
+
     RowCells GetRow(int slot) override
     {
         const auto* slots = Slots(m_nCurrentPage);

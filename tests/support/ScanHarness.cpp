@@ -61,7 +61,8 @@ size_t TextBytes(const std::u16string& text)
 // Bytes that the reader's lists hold (its current table, the page map, collected indexes).
 size_t ReaderHeldBytes(const MdbParent& reader)
 {
-    size_t bytes = reader.m_pageOwners.capacity() * sizeof(int32_t);
+    size_t bytes = reader.m_pageOwners.capacity() * sizeof(int32_t) +
+                   reader.m_pageRowCounts.capacity() * sizeof(uint16_t);
     if (reader.m_pTdefPages)
         bytes += reader.m_pTdefPages->capacity() * sizeof(int32_t);
     for (const auto* columns : {&reader.m_columns4, &reader.m_columns3}) {
