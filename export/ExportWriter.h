@@ -27,6 +27,24 @@ public:
                 return false;
         return true;
     }
+
+    // Rows handed over between two threads (CRowPipe): a target that answers true to
+    // DigestsRows does part of its work on a row on the thread that reads the file, in row
+    // order, as soon as the row is complete (DigestRow, into `digest`, which it may reuse), and
+    // then receives each row with its digest in WriteDigestedRows on the other thread. The
+    // row's values stay in place until it is written.
+    virtual bool DigestsRows() const { return false; }
+    virtual void DigestRow(const std::vector<DataValue>& values, std::string& digest)
+    {
+        (void)values;
+        digest.clear();
+    }
+    virtual bool WriteDigestedRows(const std::vector<std::vector<DataValue>>& rows,
+                                   const std::vector<std::string>& digests, size_t count)
+    {
+        (void)digests;
+        return WriteRows(rows, count);
+    }
     virtual bool EndTable() = 0;
     // Keys and indexes, foreign keys, queries and relationships; then everything is written
     // out and flushed to the disk.

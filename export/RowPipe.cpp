@@ -1,5 +1,6 @@
 #include "export/RowPipe.h"
 
+#include <exception>
 #include <system_error>
 
 #include "export/ExportWriter.h"
@@ -20,7 +21,8 @@ void GiveBackLargeRoom(DataValue& value)
 
 }  // namespace
 
-CRowPipe::CRowPipe(IExportWriter& writer, size_t columns) : m_writer(writer), m_nColumns(columns)
+CRowPipe::CRowPipe(IExportWriter& writer, size_t columns)
+    : m_writer(writer), m_nColumns(columns), m_bDigests(writer.DigestsRows())
 {
     m_pFilling = &m_blocks[0];
     m_free = {&m_blocks[1], &m_blocks[2]};
@@ -48,7 +50,8 @@ bool CRowPipe::WriteBlock(Block& block)
 {
     bool ok = true;
     try {
-        ok = m_writer.WriteRows(block.rows, block.count);
+        ok = m_bDigests ? m_writer.WriteDigestedRows(block.rows, block.digests, block.count)
+                        : m_writer.WriteRows(block.rows, block.count);
     } catch (const std::exception&) {
         ok = false;
     }
@@ -62,6 +65,19 @@ bool CRowPipe::Push()
     Block& block = *m_pFilling;
     for (const DataValue& value : block.rows[block.count])
         block.bytes += value.text.size() * sizeof(char16_t) + value.bytes.size();
+    if (m_bDigests) {
+        if (block.digests.size() <= block.count)
+            block.digests.resize(block.count + 1);
+        std::string& digest = block.digests[block.count];
+        if (digest.capacity() > kKeptRoom)
+            std::string().swap(digest);
+        try {
+            m_writer.DigestRow(block.rows[block.count], digest);
+        } catch (const std::exception&) {
+            digest.clear();  // the writer then takes the row from its values alone
+        }
+        block.bytes += digest.size();
+    }
     ++block.count;
     if (block.count < kBlockRows && block.bytes < kBlockBytes)
         return !m_bFailed.load();

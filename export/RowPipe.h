@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -43,6 +44,7 @@ public:
 private:
     struct Block {
         std::vector<std::vector<DataValue>> rows;
+        std::vector<std::string> digests;  // per row, when the writer digests rows
         size_t count = 0;
         size_t bytes = 0;
     };
@@ -54,6 +56,7 @@ private:
 
     IExportWriter& m_writer;
     size_t m_nColumns;
+    bool m_bDigests = false;  // the writer digests each row on the walking thread
     Block m_blocks[3];
     Block* m_pFilling = nullptr;
     std::mutex m_mutex;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "export/SqlText.h"
+#include "export/SqliteRowDigest.h"
 #include "reader/TextUtil.h"
 
 namespace {
@@ -24,6 +25,7 @@ struct FeedCursor {
     const DataValue* values = nullptr;
     size_t count = 0;
     const SqliteNumber* forms = nullptr;
+    const char* digest = nullptr;  // the row's digest, when it has one
 };
 
 CSqliteRowFeed::Rows& RowsOf(sqlite3_vtab_cursor* cursor)
@@ -94,6 +96,7 @@ void MoveTo(sqlite3_vtab_cursor* cursor, size_t row)
         at->values = nullptr;
         at->count = 0;
         at->forms = nullptr;
+        at->digest = nullptr;
         return;
     }
     const std::vector<DataValue>& values = *(*rows.rows)[row];
@@ -101,6 +104,13 @@ void MoveTo(sqlite3_vtab_cursor* cursor, size_t row)
     at->values = values.data();
     at->count = std::min(values.size(), rows.columns);
     at->forms = rows.forms != nullptr ? rows.forms + row * rows.columns : nullptr;
+    at->digest = nullptr;
+    if (rows.digests != nullptr && row < rows.digests->size() && (*rows.digests)[row] != nullptr) {
+        const std::string& digest = *(*rows.digests)[row];
+        SqliteDigestHead head;
+        if (ReadDigestHead(digest, head) && head.columns == rows.columns)
+            at->digest = digest.data();
+    }
 }
 
 int Filter(sqlite3_vtab_cursor* cursor, int, const char*, int, sqlite3_value**)
@@ -136,6 +146,31 @@ int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column)
     if (column < 0 || c >= at->count) {
         sqlite3_result_null(context);
         return SQLITE_OK;
+    }
+    if (at->digest != nullptr) {
+        const SqliteDigestCell cell = ReadDigestCell(at->digest, c);
+        switch (cell.tag) {
+        case SqliteDigestCell::Tag::Null:
+            sqlite3_result_null(context);
+            return SQLITE_OK;
+        case SqliteDigestCell::Tag::Integer:
+            sqlite3_result_int64(context, cell.integer);
+            return SQLITE_OK;
+        case SqliteDigestCell::Tag::Real:
+            sqlite3_result_double(context, cell.real);
+            return SQLITE_OK;
+        case SqliteDigestCell::Tag::Text:
+            sqlite3_result_text64(context, at->digest + cell.offset, cell.size, SQLITE_STATIC, SQLITE_UTF8);
+            return SQLITE_OK;
+        case SqliteDigestCell::Tag::Blob:
+            if (cell.size == 0)
+                sqlite3_result_zeroblob(context, 0);
+            else
+                sqlite3_result_blob64(context, cell.blob, cell.size, SQLITE_STATIC);
+            return SQLITE_OK;
+        case SqliteDigestCell::Tag::FromValue:
+            break;
+        }
     }
     const DataValue& v = at->values[c];
     try {

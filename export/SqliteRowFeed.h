@@ -27,6 +27,8 @@ public:
         // or Decimal column (numberColumns), worked out when the row was checked.
         const SqliteNumber* forms = nullptr;
         std::vector<bool> numberColumns;
+        // Per row: its digest (SqliteRowDigest.h), or null where the row's values are read.
+        const std::vector<const std::string*>* digests = nullptr;
         // Per column: room for the UTF-8 text of the current row's value, kept until the row
         // is stored. It only grows, so that no row pays for clearing it.
         std::vector<std::string> texts;
@@ -43,14 +45,21 @@ public:
     void Drop();
     // The quoted name to select from: temp."name".
     const std::string& Source() const { return m_strSource; }
-    // The rows that the next scan of the table returns, in order, with the forms of their
-    // Currency and Decimal values (see Rows::forms; null: worked out as they are read); both
-    // must stay in place until the statement that reads them has run.
-    void Set(const std::vector<const std::vector<DataValue>*>& rows, const SqliteNumber* forms)
+    // The rows that the next scan of the table returns, in order, with their digests (null: no
+    // row has one) and the forms of their Currency and Decimal values (see Rows::forms; null:
+    // worked out as they are read); all must stay in place until the statement that reads them
+    // has run.
+    void Set(const std::vector<const std::vector<DataValue>*>& rows, const std::vector<const std::string*>* digests,
+             const SqliteNumber* forms)
     {
         m_rows.rows = &rows;
+        m_rows.digests = digests;
         m_rows.forms = forms;
     }
+    // Per column: a Currency or Decimal column.
+    const std::vector<bool>& NumberColumns() const { return m_rows.numberColumns; }
+    // The number of columns of the feed (at least one).
+    size_t Columns() const { return m_rows.columns; }
 
 private:
     sqlite3* m_pDb = nullptr;

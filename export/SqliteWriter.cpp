@@ -15,6 +15,7 @@
 #include <cctype>
 
 #include "export/Ddl.h"
+#include "export/SqliteRowDigest.h"
 #include "reader/TextUtil.h"
 #include "export/UniqueKeys.h"
 
@@ -175,15 +176,29 @@ bool CSqliteWriter::PrepareFeed()
 
 bool CSqliteWriter::WriteRows(const std::vector<std::vector<DataValue>>& rows, size_t count)
 {
+    return WriteDigestedRows(rows, {}, count);
+}
+
+void CSqliteWriter::DigestRow(const std::vector<DataValue>& values, std::string& digest)
+{
+    // On the walking thread: only what stays fixed while the table's rows go in is read (the
+    // schema's table, the feed's width and number columns, made in BeginTable).
+    DigestSqliteRow(m_pSchema->tables[m_nTable], m_feed.NumberColumns(), values, m_feed.Columns(), digest);
+}
+
+bool CSqliteWriter::WriteDigestedRows(const std::vector<std::vector<DataValue>>& rows,
+                                      const std::vector<std::string>& digests, size_t count)
+{
     m_feedRows.clear();
-    // The feed's row width (at least one column).
-    const size_t columns = std::max<size_t>(m_live.table.columns.size(), 1);
+    m_feedDigests.clear();
+    const size_t columns = m_feed.Columns();
     if (m_feedForms.size() < count * columns)
         m_feedForms.resize(count * columns);
     const ExportTable& table = m_pSchema->tables[m_nTable];
     for (size_t i = 0; i < count; ++i) {
         // The block was filled on the walking thread: its rows are asked for a few rows ahead
-        // (the row's array, then its values), so that this pass does not wait for each one.
+        // (the row's array, then its values and digest), so that this pass does not wait for
+        // each one.
         if (i + 16 < count)
             __builtin_prefetch(&rows[i + 16]);
         if (i + 8 < count) {
@@ -192,23 +207,35 @@ bool CSqliteWriter::WriteRows(const std::vector<std::vector<DataValue>>& rows, s
             const char* to = reinterpret_cast<const char*>(ahead.data() + ahead.size());
             for (const char* line = from; line < to; line += 64)
                 __builtin_prefetch(line);
+            if (i + 8 < digests.size())
+                for (size_t at = 0; at < digests[i + 8].size(); at += 64)
+                    __builtin_prefetch(digests[i + 8].data() + at);
         }
         const std::vector<DataValue>& values = rows[i];
-        if (IsDeletedRow(table, values)) {
+        const std::string* digest = i < digests.size() ? &digests[i] : nullptr;
+        SqliteDigestHead head;
+        if (digest != nullptr && (!ReadDigestHead(*digest, head) || head.columns != columns))
+            digest = nullptr;  // not digested: the row's values are read
+        const bool deleted = digest != nullptr ? (head.flags & kDigestDeleted) != 0 : IsDeletedRow(table, values);
+        if (deleted) {
             if (!WriteRow(values))
                 return false;
             continue;
         }
         m_pKeys->Add(values);
-        SqliteNumber* forms = m_feedForms.data() + m_feedRows.size() * columns;
-        if (m_live.numbers->Check(values, m_live.table, forms)) {
-            // The rows before this one go in as the table is declared now; this row becomes
-            // the first of the rows fed next.
-            if (!InsertFed() || !Redeclare(m_live) || !PrepareFeed())
-                return false;
-            std::copy(forms, forms + columns, m_feedForms.data());
+        // A digested row needs the check only when a number kept its text.
+        if (digest == nullptr || (head.flags & kDigestNumberText) != 0) {
+            SqliteNumber* forms = m_feedForms.data() + m_feedRows.size() * columns;
+            if (m_live.numbers->Check(values, m_live.table, forms)) {
+                // The rows before this one go in as the table is declared now; this row
+                // becomes the first of the rows fed next.
+                if (!InsertFed() || !Redeclare(m_live) || !PrepareFeed())
+                    return false;
+                std::copy(forms, forms + columns, m_feedForms.data());
+            }
         }
         m_feedRows.push_back(&values);
+        m_feedDigests.push_back(digest);
     }
     return InsertFed();
 }
@@ -217,11 +244,12 @@ bool CSqliteWriter::InsertFed()
 {
     if (m_feedRows.empty())
         return true;
-    m_feed.Set(m_feedRows, m_feedForms.data());
+    m_feed.Set(m_feedRows, &m_feedDigests, m_feedForms.data());
     const int rc = sqlite3_step(m_pFeedInsert);
     sqlite3_reset(m_pFeedInsert);
     m_feedRows.clear();
-    m_feed.Set(m_feedRows, nullptr);
+    m_feedDigests.clear();
+    m_feed.Set(m_feedRows, nullptr, nullptr);
     return rc == SQLITE_DONE ? true : Fail(sqlite3_errmsg(m_pDb));
 }
 

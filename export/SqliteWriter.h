@@ -25,6 +25,11 @@ public:
     bool BeginTable(size_t table) override;
     bool WriteRow(const std::vector<DataValue>& values) override;
     bool WriteRows(const std::vector<std::vector<DataValue>>& rows, size_t count) override;
+    // Rows handed over from the walking thread come digested (SqliteRowDigest.h).
+    bool DigestsRows() const override { return true; }
+    void DigestRow(const std::vector<DataValue>& values, std::string& digest) override;
+    bool WriteDigestedRows(const std::vector<std::vector<DataValue>>& rows, const std::vector<std::string>& digests,
+                           size_t count) override;
     bool EndTable() override;
     bool Finish() override;
 
@@ -69,5 +74,6 @@ private:
     CSqliteRowFeed m_feed;                                   // the rows of a block, as a table
     sqlite3_stmt* m_pFeedInsert = nullptr;                   // INSERT INTO t SELECT * FROM feed
     std::vector<const std::vector<DataValue>*> m_feedRows;  // the live rows of the block
+    std::vector<const std::string*> m_feedDigests;  // their digests (null: none)
     std::vector<SqliteNumber> m_feedForms;  // their Currency and Decimal forms (CSqliteRowFeed::Rows)
 };

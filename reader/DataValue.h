@@ -26,13 +26,14 @@ enum class DataKind : uint8_t {
 
 struct DataValue {
     DataKind kind = DataKind::Null;
+    // The grid shows this cell as a blank (IsBlankCellText: empty, one blank or "False"); a row
+    // whose cells are all blank takes no line in the grid. (Beside `kind`, so that a value
+    // takes 80 bytes, not 88: blocks of rows are handed between threads.)
+    bool blankInGrid = false;
     int64_t integer = 0;
     double real = 0;
     std::u16string text;
     std::vector<uint8_t> bytes;
-    // The grid shows this cell as a blank (IsBlankCellText: empty, one blank or "False"); a row
-    // whose cells are all blank takes no line in the grid.
-    bool blankInGrid = false;
 };
 
 // The data value of column `col` of a row read from data page `page`. Like FormatValue, which

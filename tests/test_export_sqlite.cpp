@@ -402,10 +402,10 @@ TEST(ExportSqlite, RowsOfManyBlocksArriveWholeAndInOrder)
     }
 }
 
-// A block of rows handed over at once is stored as the same rows one by one would be: the
-// same values with the same types, in the same order, with a deleted row, a Decimal value
-// whose digits make its column lose NUMERIC part way through the block, values missing at the
-// end of a row, and a table whose name is the one the block's feed would take.
+// A block of rows handed over at once, digested or not, is stored as the same rows one by one
+// would be: the same values with the same types, in the same order, with a deleted row, a
+// Decimal value whose digits make its column lose NUMERIC part way through the block, values
+// missing at the end of a row, and a table whose name is the one the block's feed would take.
 TEST(ExportSqlite, ABlockOfRowsIsStoredAsRowByRow)
 {
     ExportSchema schema;
@@ -442,12 +442,22 @@ TEST(ExportSqlite, ABlockOfRowsIsStoredAsRowByRow)
         {Text(u"short")},
     };
     const CTempFolder folder("pagelens-export");
-    auto save = [&](const std::string& out, bool block) {
+    enum class Way { Block, Digested, Rows };
+    auto save = [&](const std::string& out, Way way) {
         CSqliteWriter writer(out);
         ASSERT_TRUE(writer.Begin(schema)) << writer.Error();
         ASSERT_TRUE(writer.BeginTable(0));
-        if (block) {
+        if (way == Way::Block) {
             ASSERT_TRUE(writer.WriteRows(rows, rows.size())) << writer.Error();
+        } else if (way == Way::Digested) {
+            // As the hand-over between threads passes them: each row digested first, but the
+            // fifth, whose digest is left empty as after a failed digest.
+            ASSERT_TRUE(writer.DigestsRows());
+            std::vector<std::string> digests(rows.size());
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (i != 4)
+                    writer.DigestRow(rows[i], digests[i]);
+            ASSERT_TRUE(writer.WriteDigestedRows(rows, digests, rows.size())) << writer.Error();
         } else {
             for (const std::vector<DataValue>& row : rows)
                 ASSERT_TRUE(writer.WriteRow(row)) << writer.Error();
@@ -455,9 +465,11 @@ TEST(ExportSqlite, ABlockOfRowsIsStoredAsRowByRow)
         ASSERT_TRUE(writer.EndTable());
         ASSERT_TRUE(writer.Finish()) << writer.Error();
     };
-    save(folder / "block.sqlite", true);
-    save(folder / "rows.sqlite", false);
+    save(folder / "block.sqlite", Way::Block);
+    save(folder / "digested.sqlite", Way::Digested);
+    save(folder / "rows.sqlite", Way::Rows);
     CSqliteFile block(folder / "block.sqlite");
+    CSqliteFile digested(folder / "digested.sqlite");
     CSqliteFile single(folder / "rows.sqlite");
     const char* liveRows = "SELECT * FROM \"pagelens_rows\" ORDER BY rowid";
     const char* deletedRows = "SELECT * FROM \"pagelens_rows (deleted rows)\" ORDER BY rowid";
@@ -466,6 +478,9 @@ TEST(ExportSqlite, ABlockOfRowsIsStoredAsRowByRow)
     EXPECT_EQ(block.Query(liveRows), single.Query(liveRows));
     EXPECT_EQ(block.Query(deletedRows), single.Query(deletedRows));
     EXPECT_EQ(block.Query(tables), single.Query(tables));
+    EXPECT_EQ(digested.Query(liveRows), single.Query(liveRows));
+    EXPECT_EQ(digested.Query(deletedRows), single.Query(deletedRows));
+    EXPECT_EQ(digested.Query(tables), single.Query(tables));
     EXPECT_EQ(block.Query("SELECT t, d FROM \"pagelens_rows\" WHERE n = 4"),
               (Grid{{"Twide", "T922337203685477.5807"}}));
 }
