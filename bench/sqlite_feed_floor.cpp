@@ -12,15 +12,14 @@
 //
 // NEW.sqlite is replaced when it exists. Prints "rows R s, indexes I s, total T s".
 
-#include <fcntl.h>
-#include <sqlite3.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "SqliteBenchSupport.h"
 
 namespace {
 
@@ -131,22 +130,7 @@ const sqlite3_module kModule = {0,       Connect, Connect, BestIndex, Disconnect
 
 int Fail(sqlite3* db, const char* what)
 {
-    std::fprintf(stderr, "bench_sqlite_feed_floor: %s: %s\n", what, db != nullptr ? sqlite3_errmsg(db) : "no database");
-    sqlite3_close(db);
-    return 1;
-}
-
-bool Run(sqlite3* db, const std::string& sql)
-{
-    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-std::string QuoteName(const std::string& name)
-{
-    std::string out = "\"";
-    for (char c : name)
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
+    return FailBench("bench_sqlite_feed_floor", db, what);
 }
 
 // The table's rows and the CREATE statements of the table and its indexes, from the source.
@@ -158,23 +142,13 @@ bool ReadSource(const std::string& path, const std::string& table, std::string& 
         Fail(db, "cannot open the source");
         return false;
     }
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT type, sql FROM sqlite_schema WHERE tbl_name = ?1 AND sql IS NOT NULL "
-                           "ORDER BY type = 'index', rowid",
-                           -1, &statement, nullptr) != SQLITE_OK) {
-        Fail(db, "schema");
+    if (!TableDeclarations(db, "main", table, create, indexes)) {
+        Fail(db, "the table is not in the source");
         return false;
     }
-    sqlite3_bind_text(statement, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        const std::string text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
-        (type == "table" ? create : indexes.emplace_back()) = text;
-    }
-    sqlite3_finalize(statement);
+    sqlite3_stmt* statement = nullptr;
     const std::string select = "SELECT * FROM " + QuoteName(table) + " ORDER BY rowid";
-    if (create.empty() || sqlite3_prepare_v2(db, select.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, select.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
         Fail(db, "the table is not in the source");
         return false;
     }
@@ -219,18 +193,13 @@ int main(int argc, char** argv)
     ::unlink(target.c_str());
 
     const double start = Now();
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
-        return Fail(db, "cannot open the new database");
-    for (const char* pragma : {"PRAGMA journal_mode = OFF;", "PRAGMA synchronous = OFF;",
-                               "PRAGMA locking_mode = EXCLUSIVE;", "PRAGMA cache_size = -16384;"})
-        if (!Run(db, pragma))
-            return Fail(db, pragma);
-    if (!Run(db, "BEGIN;") || !Run(db, create))
+    sqlite3* db = OpenLikeTheExport("bench_sqlite_feed_floor", target);
+    if (db == nullptr)
+        return 1;
+    if (!RunSql(db, "BEGIN;") || !RunSql(db, create))
         return Fail(db, "create");
     if (sqlite3_create_module_v2(db, "feed", &kModule, nullptr, nullptr) != SQLITE_OK ||
-        !Run(db, "CREATE VIRTUAL TABLE temp.feed USING feed;"))
+        !RunSql(db, "CREATE VIRTUAL TABLE temp.feed USING feed;"))
         return Fail(db, "feed");
     sqlite3_stmt* insert = nullptr;
     const std::string sql = "INSERT INTO main." + QuoteName(argv[3]) + " SELECT * FROM temp.feed;";
@@ -247,19 +216,17 @@ int main(int argc, char** argv)
     sqlite3_finalize(insert);
     const double rows = Now();
     for (const std::string& index : indexes)
-        if (!Run(db, index))
+        if (!RunSql(db, index))
             return Fail(db, "index");
     const double indexed = Now();
-    if (!Run(db, "DROP TABLE temp.feed;") || !Run(db, "COMMIT;"))
+    if (!RunSql(db, "DROP TABLE temp.feed;") || !RunSql(db, "COMMIT;"))
         return Fail(db, "commit");
     if (sqlite3_close(db) != SQLITE_OK)
         return Fail(db, "close");
-    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
+    if (!FlushFile(target)) {
         std::fprintf(stderr, "bench_sqlite_feed_floor: the new database could not be flushed\n");
         return 1;
     }
-    ::close(fd);
     const double end = Now();
     std::printf("rows %.3f s, indexes %.3f s, total %.3f s\n", rows - start, indexed - rows, end - start);
     return 0;

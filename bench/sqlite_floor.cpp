@@ -9,55 +9,17 @@
 //
 // NEW.sqlite is replaced when it exists. Prints the rows copied.
 
-#include <fcntl.h>
-#include <sqlite3.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "SqliteBenchSupport.h"
 
 namespace {
 
 int Fail(sqlite3* db, const char* what)
 {
-    std::fprintf(stderr, "bench_sqlite_floor: %s: %s\n", what, db != nullptr ? sqlite3_errmsg(db) : "no database");
-    sqlite3_close(db);
-    return 1;
-}
-
-bool Run(sqlite3* db, const std::string& sql)
-{
-    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-std::string QuoteName(const std::string& name)
-{
-    std::string out = "\"";
-    for (char c : name)
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
-// The CREATE statements of the table and of its indexes as the source holds them.
-bool Declarations(sqlite3* db, const std::string& table, std::string& create, std::vector<std::string>& indexes)
-{
-    sqlite3_stmt* statement = nullptr;
-    const char* sql = "SELECT type, sql FROM other.sqlite_schema WHERE tbl_name = ?1 AND sql IS NOT NULL "
-                      "ORDER BY type = 'index', rowid";
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-        return false;
-    sqlite3_bind_text(statement, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        const std::string text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
-        if (type == "table")
-            create = text;
-        else if (type == "index")
-            indexes.push_back(text);
-    }
-    sqlite3_finalize(statement);
-    return !create.empty();
+    return FailBench("bench_sqlite_floor", db, what);
 }
 
 }  // namespace
@@ -72,15 +34,9 @@ int main(int argc, char** argv)
     const std::string target = argv[2];
     const std::string table = argv[3];
     ::unlink(target.c_str());
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
-        return Fail(db, "cannot open the new database");
-    // The export's settings, before the first table.
-    for (const char* pragma : {"PRAGMA journal_mode = OFF;", "PRAGMA synchronous = OFF;",
-                               "PRAGMA locking_mode = EXCLUSIVE;", "PRAGMA cache_size = -16384;"})
-        if (!Run(db, pragma))
-            return Fail(db, pragma);
+    sqlite3* db = OpenLikeTheExport("bench_sqlite_floor", target);
+    if (db == nullptr)
+        return 1;
     sqlite3_stmt* attach = nullptr;
     if (sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS other", -1, &attach, nullptr) != SQLITE_OK)
         return Fail(db, "attach");
@@ -91,26 +47,24 @@ int main(int argc, char** argv)
         return Fail(db, "attach");
     std::string create;
     std::vector<std::string> indexes;
-    if (!Declarations(db, table, create, indexes))
+    if (!TableDeclarations(db, "other", table, create, indexes))
         return Fail(db, "the table is not in the source");
     const std::string name = QuoteName(table);
-    if (!Run(db, "BEGIN;") || !Run(db, create) ||
-        !Run(db, "INSERT INTO main." + name + " SELECT * FROM other." + name + ";"))
+    if (!RunSql(db, "BEGIN;") || !RunSql(db, create) ||
+        !RunSql(db, "INSERT INTO main." + name + " SELECT * FROM other." + name + ";"))
         return Fail(db, "copy");
     const long long rows = sqlite3_changes64(db);
     for (const std::string& index : indexes)
-        if (!Run(db, index))
+        if (!RunSql(db, index))
             return Fail(db, "index");
-    if (!Run(db, "COMMIT;") || !Run(db, "DETACH DATABASE other;"))
+    if (!RunSql(db, "COMMIT;") || !RunSql(db, "DETACH DATABASE other;"))
         return Fail(db, "commit");
     if (sqlite3_close(db) != SQLITE_OK)
         return Fail(db, "close");
-    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
+    if (!FlushFile(target)) {
         std::fprintf(stderr, "bench_sqlite_floor: the new database could not be flushed\n");
         return 1;
     }
-    ::close(fd);
     std::printf("%lld rows\n", rows);
     return 0;
 }

@@ -18,25 +18,8 @@ void CCellBytes::AssignAny(const uint8_t* src, int32_t count, int32_t padding)
     }
     uint8_t* const block = m_pBlock.get();
     // The sizes of the fixed-length values copy as single moves; the library copies the rest.
-    switch (bytes) {
-    case 0:
-        break;
-    case 1:
-        block[0] = src[0];
-        break;
-    case 2:
-        std::memcpy(block, src, 2);
-        break;
-    case 4:
-        std::memcpy(block, src, 4);
-        break;
-    case 8:
-        std::memcpy(block, src, 8);
-        break;
-    default:
+    if (bytes > 0 && !CopyFixed(block, src, bytes))
         std::memcpy(block, src, bytes);
-        break;
-    }
     // The usual padding of a few bytes as one store of eight zeros when the room takes it (the
     // bytes beyond the padding belong to no value).
     if (need - bytes <= 8 && bytes + 8 <= m_nRoom) {

@@ -58,22 +58,9 @@ public:
         // A fixed-length value (1, 2, 4 or 8 bytes) with a few bytes of padding into a block
         // that has the room: single moves of known size, the padding as eight zeros (the bytes
         // beyond the padding belong to no value).
-        if (padding >= 0 && padding <= 8 && m_nRoom >= 16 && (count == 1 || count == 2 || count == 4 || count == 8)) {
+        if (padding >= 0 && padding <= 8 && m_nRoom >= 16 && count > 0 &&
+            CopyFixed(m_pBlock.get(), src, static_cast<size_t>(count))) {
             uint8_t* const block = m_pBlock.get();
-            switch (count) {
-            case 1:
-                block[0] = src[0];
-                break;
-            case 2:
-                std::memcpy(block, src, 2);
-                break;
-            case 4:
-                std::memcpy(block, src, 4);
-                break;
-            default:
-                std::memcpy(block, src, 8);
-                break;
-            }
             const uint64_t zeros = 0;
             std::memcpy(block + count, &zeros, 8);
             m_bHeld = true;
@@ -85,6 +72,27 @@ public:
     size_t Room() const { return m_nRoom; }
 
 private:
+    // Copies a value of a fixed-length type's size (1, 2, 4 or 8 bytes) as one move of known
+    // size; false (nothing copied) for any other count.
+    static bool CopyFixed(uint8_t* block, const uint8_t* src, size_t count)
+    {
+        switch (count) {
+        case 1:
+            block[0] = src[0];
+            return true;
+        case 2:
+            std::memcpy(block, src, 2);
+            return true;
+        case 4:
+            std::memcpy(block, src, 4);
+            return true;
+        case 8:
+            std::memcpy(block, src, 8);
+            return true;
+        default:
+            return false;
+        }
+    }
     // Assign for every other value, and the first into a block without room.
     void AssignAny(const uint8_t* src, int32_t count, int32_t padding);
     void Release();
