@@ -8,7 +8,8 @@
 #             flushes its own) — goal at most 1.5x. Beside it, bench_sqlite_feed_floor (next to
 #             bench_sqlite_floor) times handing SQLite the same rows from memory through a
 #             virtual table, as the export does, with the same indexes: what any program that
-#             does not copy SQLite's own stored records needs, reading its rows left out.
+#             does not copy SQLite's own stored records needs, reading its rows left out (on
+#             files of up to 2 000 000 rows: it holds the table in memory).
 #   script    `psql -v ON_ERROR_STOP=1 -f` of the COPY-form script that `export FILE OUT.sql`
 #             writes, against psql restoring pg_dump's plain script of the database that the
 #             script loaded — goal at most 1.2x
@@ -136,14 +137,18 @@ for rows in $sizes; do
         export_cpu=$(cat "$scratch/load-cpu")
         floor_s=$(seconds "$floor" "$scratch/load-source.sqlite" "$scratch/load-floor.sqlite" Table1)
         floor_cpu=$(cat "$scratch/load-cpu")
-        # The feed floor's own timing: its reading of the source into memory is left out.
-        "$feed_floor" "$scratch/load-source.sqlite" "$scratch/load-floor.sqlite" Table1 >"$scratch/load-feed.log"
-        feed_s=$(sed -n 's/.*total \([0-9.]*\) s.*/\1/p' "$scratch/load-feed.log")
         sqlite_ratios+=("$(ratio "$export_s" "$floor_s")")
         sqlite_cpu_ratios+=("$(ratio "$export_cpu" "$floor_cpu")")
-        feed_ratios+=("$(ratio "$export_s" "$feed_s")")
-        feed_floor_ratios+=("$(ratio "$feed_s" "$floor_s")")
-        line="  round $r: sqlite export $export_s s ($export_cpu s cpu), floor $floor_s s ($floor_cpu s cpu): ${sqlite_ratios[-1]}x (${sqlite_cpu_ratios[-1]}x cpu); feed floor $feed_s s (${feed_floor_ratios[-1]}x the floor; export ${feed_ratios[-1]}x it)"
+        line="  round $r: sqlite export $export_s s ($export_cpu s cpu), floor $floor_s s ($floor_cpu s cpu): ${sqlite_ratios[-1]}x (${sqlite_cpu_ratios[-1]}x cpu)"
+        # The feed floor holds the whole table in memory (some GiB at 17 000 000 rows): it runs
+        # on the smaller files only. Its own timing leaves its reading of the source out.
+        if ((rows <= 2000000)); then
+            "$feed_floor" "$scratch/load-source.sqlite" "$scratch/load-floor.sqlite" Table1 >"$scratch/load-feed.log"
+            feed_s=$(sed -n 's/.*total \([0-9.]*\) s.*/\1/p' "$scratch/load-feed.log")
+            feed_ratios+=("$(ratio "$export_s" "$feed_s")")
+            feed_floor_ratios+=("$(ratio "$feed_s" "$floor_s")")
+            line+="; feed floor $feed_s s (${feed_floor_ratios[-1]}x the floor; export ${feed_ratios[-1]}x it)"
+        fi
         if ((pg)); then
             fresh_database bench_restore
             fresh_database bench_script
@@ -159,7 +164,11 @@ for rows in $sizes; do
     done
     s=$(median "${sqlite_ratios[@]}")
     sc=$(median "${sqlite_cpu_ratios[@]}")
-    echo "  median: sqlite export / floor ${s}x wall, ${sc}x cpu (goal 1.5x); feed floor / floor $(median "${feed_floor_ratios[@]}")x, export / feed floor $(median "${feed_ratios[@]}")x"
+    feed_line=""
+    if ((${#feed_ratios[@]} > 0)); then
+        feed_line="; feed floor / floor $(median "${feed_floor_ratios[@]}")x, export / feed floor $(median "${feed_ratios[@]}")x"
+    fi
+    echo "  median: sqlite export / floor ${s}x wall, ${sc}x cpu (goal 1.5x)$feed_line"
     p="-"
     d="-"
     if ((pg)); then
